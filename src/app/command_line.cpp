@@ -1,0 +1,104 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+bool parseInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool parseDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size();
+}
+} // namespace
+
+const char* usageText() {
+    return "usage: undertow [options]\n"
+           "  --headless            no window and no sound device; virtual clocks\n"
+           "  --seed N              seed of the game's random source (headless default 1)\n"
+           "  --data-dir DIR        folder of the settings store\n"
+           "  --scene FILE          start from this scene file instead of the loading scene\n"
+           "  --frame-time S        headless: real seconds each frame lasts (default 1/60)\n"
+           "  --frames N            headless without a script: run N frames, then quit\n"
+           "  --script FILE         headless: run the script, then quit\n"
+           "  --trace FILE          write the event trace as JSON Lines (- = standard output)\n"
+           "  --screenshot-dir DIR  where the script's screenshot command writes PNG files\n"
+           "  --size WxH            headless render size for screenshots (default 1280x720)\n"
+           "  --autoplay            the autopilot plays\n"
+           "  --record FILE         write the input of the session\n"
+           "  --replay FILE         play a recorded session back headless\n"
+           "  --dev                 show the developer coin grant button\n"
+           "  --help, --version\n";
+}
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
+    CommandLineResult r;
+    CommandLine& o = r.options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) -> bool {
+            if (i + 1 >= args.size()) {
+                r.error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--version") o.version = true;
+        else if (a == "--dev") o.dev = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--seed") {
+            long long n = 0;
+            if (!value(v)) return r;
+            if (!parseInt(v, n) || n < 0) return {o, "--seed needs a whole number of 0 or more, not \"" + v + "\""};
+            o.seed = static_cast<std::uint64_t>(n);
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return r;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return r;
+        } else if (a == "--frame-time") {
+            if (!value(v)) return r;
+            if (!parseDouble(v, o.frameTime) || !(o.frameTime > 0.0) || o.frameTime > 10.0)
+                return {o, "--frame-time needs seconds above 0 and at most 10, not \"" + v + "\""};
+        } else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v)) return r;
+            if (!parseInt(v, n) || n < 0) return {o, "--frames needs a whole number of 0 or more, not \"" + v + "\""};
+            o.frames = n;
+        } else if (a == "--script") {
+            if (!value(o.script)) return r;
+        } else if (a == "--trace") {
+            if (!value(o.trace)) return r;
+        } else if (a == "--screenshot-dir") {
+            if (!value(o.screenshotDir)) return r;
+        } else if (a == "--size") {
+            if (!value(v)) return r;
+            const auto x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192)
+                return {o, "--size needs WxH between 16 and 8192, not \"" + v + "\""};
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else if (a == "--record") {
+            if (!value(o.record)) return r;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return r;
+        } else {
+            r.error = "unknown option \"" + a + "\" (see --help)";
+            return r;
+        }
+    }
+    if (!o.replay.empty()) o.headless = true;
+    if (!o.script.empty() && !o.headless) return {o, "--script needs --headless"};
+    return r;
+}

@@ -1,0 +1,35 @@
+// The undertow program's command line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    bool dev = false;
+    bool autoplay = false;
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string scene;
+    double frameTime = 1.0 / 60.0;
+    std::optional<long long> frames;
+    std::string script;
+    std::string trace;
+    std::string screenshotDir;
+    int width = 1280;
+    int height = 720;
+    std::string record;
+    std::string replay;
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error; // empty on success
+};
+
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+const char* usageText();

@@ -1,0 +1,51 @@
+// The installed assets: where they are, and the art catalogue of declared sizes and pivots. Sizes come
+// from the catalogue, not from textures, so headless and windowed runs agree on every bound.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct SpriteInfo {
+    std::string name;
+    Vec2 size{1.0f, 1.0f};  // world units (or reference pixels for UI pictures)
+    Vec2 pivot{0.5f, 0.5f}; // fraction of the size from the bottom-left corner
+    std::filesystem::path file;
+};
+
+// A picture as scene fields hold it; null means none.
+using Sprite = const SpriteInfo*;
+
+class Assets {
+public:
+    explicit Assets(std::filesystem::path root = {});
+
+    // Finds the assets folder: next to the program's build, or installed. Empty when none is found.
+    static std::filesystem::path locate(const std::filesystem::path& programPath);
+
+    const std::filesystem::path& root() const { return root_; }
+    // Reads art/catalog.json; returns a one-line reason on failure.
+    std::optional<std::string> loadCatalog();
+    void addSprite(SpriteInfo info);
+    Sprite sprite(std::string_view name) const;
+    std::size_t spriteCount() const { return sprites_.size(); }
+
+    std::filesystem::path scenePath(std::string_view sceneName) const;
+    std::filesystem::path soundPath(std::string_view clipName) const;
+    std::filesystem::path fontPath(std::string_view fontName) const;
+    // Extra folders searched for generated assets (sounds are built, not committed).
+    void addGeneratedRoot(std::filesystem::path root) { generated_ = std::move(root); }
+
+private:
+    std::filesystem::path root_;
+    std::filesystem::path generated_;
+    std::map<std::string, SpriteInfo, std::less<>> sprites_;
+};
+
+} // namespace engine

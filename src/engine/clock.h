@@ -1,0 +1,45 @@
+// Game time: the scaled frame time, the fixed step, the time scale and the real clock. Game code reads
+// time only from here, never from the operating system, so headless runs are exact and repeatable.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Clock {
+public:
+    static constexpr double kDefaultFixedStep = 0.02; // seconds
+    static constexpr double kMaxFrameTime = 1.0 / 3.0; // seconds of game time one frame may advance
+
+    // Seconds of game time of the current frame (the fixed step length inside a fixed step).
+    float deltaTime() const { return static_cast<float>(inFixedStep_ ? fixedStep_ : scaledFrame_); }
+    float fixedDeltaTime() const { return static_cast<float>(fixedStep_); }
+    void setFixedStep(double seconds) { fixedStep_ = seconds; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float scale);
+    // Seconds of scaled time since start (what scaled waits measure).
+    double scaledTime() const { return scaledTime_; }
+    // Seconds of real time since start (what real-time waits measure).
+    double realTime() const { return realTime_; }
+    float unscaledDeltaTime() const { return static_cast<float>(realFrame_); }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Starts a frame that lasted realSeconds; returns how many fixed steps the frame owes.
+    int beginFrame(double realSeconds);
+    // Forgets the time a stall (a pause of the application) took, so no burst of catch-up steps follows.
+    void discardBacklog() { accumulator_ = 0.0; }
+    void enterFixedStep() { inFixedStep_ = true; }
+    void leaveFixedStep() { inFixedStep_ = false; }
+
+private:
+    double fixedStep_ = kDefaultFixedStep;
+    float timeScale_ = 1.0f;
+    double scaledFrame_ = 0.0;
+    double realFrame_ = 0.0;
+    double scaledTime_ = 0.0;
+    double realTime_ = 0.0;
+    double accumulator_ = 0.0;
+    bool inFixedStep_ = false;
+};
+
+} // namespace engine

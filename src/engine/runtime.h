@@ -1,0 +1,229 @@
+// The runtime: owns the scene, the clocks, the random source, the settings store and the input, and runs
+// the frame loop. One frame:
+//   1. the clock advances (real time measured by the caller; virtual in headless runs);
+//   2. fixed steps while the accumulator holds one: first-frame calls due, every component's fixed step,
+//      then each system's physics step (which delivers the contact reports after the step);
+//   3. each system's input pass (clicks), first-frame calls due, every component's frame step;
+//   4. timed routines and delayed calls that are due;
+//   5. each system's draw;
+//   6. end of frame: destroys, the settings store's write-through, a requested scene change.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene_file.h"
+#include "engine/scene_object.h"
+#include "engine/settings_store.h"
+#include "engine/type_registry.h"
+
+namespace engine {
+
+class Runtime;
+
+// An engine subsystem that takes part in the frame (physics, UI input, audio, drawing).
+class System {
+public:
+    virtual ~System() = default;
+    virtual void physicsStep(Runtime&) {}
+    virtual void input(Runtime&) {}
+    virtual void draw(Runtime&) {}
+    virtual void endFrame(Runtime&) {}
+    // A component is about to be destroyed: forget every reference to it.
+    virtual void forget(Component&) {}
+};
+
+// Background load of a scene with progress from 0 to 1 and a done flag.
+class SceneLoad {
+public:
+    float progress() const { return progress_; }
+    bool isDone() const { return done_; }
+    const std::optional<SceneError>& error() const { return error_; }
+
+private:
+    friend class Runtime;
+    std::string name_;
+    int stage_ = 0;
+    float progress_ = 0.0f;
+    bool done_ = false;
+    std::optional<SceneError> error_;
+    std::optional<SceneLoadResult> result_;
+};
+
+struct RuntimeConfig {
+    std::uint64_t seed = 1;
+    std::filesystem::path dataDir;   // empty: the store lives in memory only
+    std::filesystem::path assetsDir; // empty: no assets (tests)
+    bool headless = true;
+};
+
+class Runtime {
+public:
+    explicit Runtime(RuntimeConfig config = {});
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    // The runtime the game's behaviours run in (the most recently made one).
+    static Runtime& current();
+    static bool exists();
+
+    Clock& clock() { return clock_; }
+    Random& random() { return random_; }
+    SettingsStore& store() { return store_; }
+    Input& input() { return input_; }
+    Assets& assets() { return assets_; }
+    TypeRegistry& types() { return TypeRegistry::global(); }
+    const RuntimeConfig& config() const { return config_; }
+    std::uint64_t frameCount() const { return frame_; }
+    std::uint64_t fixedStepCount() const { return steps_; }
+    const std::uint64_t* frameCounter() const { return &frame_; }
+    const std::uint64_t* stepCounter() const { return &steps_; }
+
+    void addSystem(System* system);
+    void removeSystem(System* system);
+    template <class S>
+    S* system() const {
+        for (System* s : systems_) {
+            if (auto* t = dynamic_cast<S*>(s)) return t;
+        }
+        return nullptr;
+    }
+
+    // ---- the scene ----
+    // Adds a root object and runs creation and enabling for its active part.
+    SceneObject& addRoot(std::unique_ptr<SceneObject> root);
+    SceneObject& createRoot(std::string name);
+    // Replaces every root that is not persistent by the scene's roots: all creations and enablings
+    // first, then (before the next fixed step or frame) all first-frame calls.
+    void enterScene(LoadedScene scene);
+    const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+    const std::string& sceneName() const { return sceneName_; }
+    // Loads a scene file by name from the assets over the next frames; it replaces the current scene
+    // at the end of the frame in which it completes.
+    std::shared_ptr<const SceneLoad> loadSceneAsync(std::string name);
+
+    // ---- finding ----
+    // The first active object in scene order with the tag.
+    SceneObject* findWithTag(std::string_view tag) const;
+    // The first component of type T on an active object, in scene order.
+    template <class T>
+    T* findObjectOfType() const;
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+
+    // ---- actions ----
+    // Takes effect at the end of the frame; the object and its components get no more calls meanwhile.
+    void destroy(SceneObject& object);
+    // Calls the operation of that name on every component of the object that has one.
+    void sendMessage(SceneObject& object, std::string_view operation);
+    // Runs the component's operation of that name after that many scaled seconds (0: at the next pass,
+    // also while the time scale is 0).
+    void invoke(Component& component, std::string_view operation, float delaySeconds);
+    void startRoutine(Component& owner, std::string_view name, Routine routine);
+    std::size_t routineCount() const { return routines_.size(); }
+    std::size_t delayedCallCount() const { return delayed_.size(); }
+
+    // ---- the frame ----
+    void frame(double realSeconds);
+    // The application goes to the background (true) or comes back (false).
+    void applicationPause(bool paused);
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    // For the lifecycle: called when an object becomes active or inactive in the hierarchy.
+    void onSubtreeActivated(SceneObject& object);
+    void onSubtreeDeactivated(SceneObject& object);
+    void componentEnabledChanged(Component& component);
+
+private:
+    struct RoutineEntry {
+        Component* owner = nullptr;
+        std::coroutine_handle<Routine::promise_type> handle;
+        bool killed = false;
+        bool running = false;
+    };
+    struct DelayedCall {
+        Component* target = nullptr;
+        const std::function<void(Component&)>* operation = nullptr;
+        double due = 0.0;
+        std::uint64_t order = 0;
+    };
+
+    void attach(SceneObject& object);
+    void activate(SceneObject& object);
+    void deactivate(SceneObject& object);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void runPendingStarts();
+    void callStart(Component& c);
+    void forEachActiveComponent(SceneObject& object, void (*fn)(Component&));
+    void runFixedSteps(int steps);
+    void runRoutines();
+    void runDelayedCalls();
+    void endFrame();
+    void finishDestroy(SceneObject& object);
+    void killRoutinesOf(const SceneObject& object);
+    void purgeRoutines();
+    void advanceSceneLoad();
+    void markDestroyed(SceneObject& object);
+
+    RuntimeConfig config_;
+    Clock clock_;
+    Random random_;
+    SettingsStore store_;
+    Input input_;
+    Assets assets_;
+    std::vector<System*> systems_;
+    std::vector<std::unique_ptr<SceneObject>> roots_;
+    std::string sceneName_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<DelayedCall> delayed_;
+    std::uint64_t delayedOrder_ = 0;
+    std::vector<SceneObject*> destroyQueue_;
+    std::shared_ptr<SceneLoad> sceneLoad_;
+    std::optional<LoadedScene> sceneToEnter_;
+    std::uint64_t frame_ = 0;
+    std::uint64_t steps_ = 0;
+    bool quitRequested_ = false;
+    bool inRoutinePass_ = false;
+    Runtime* previous_ = nullptr;
+};
+
+template <class T>
+T* Runtime::findObjectOfType() const {
+    T* found = nullptr;
+    std::function<bool(const SceneObject&)> walk = [&](const SceneObject& o) -> bool {
+        if (!o.activeSelf() || o.destroyed()) return false;
+        if (T* t = o.getComponent<T>()) {
+            found = t;
+            return true;
+        }
+        for (const auto& c : o.children()) {
+            if (walk(*c)) return true;
+        }
+        return false;
+    };
+    for (const auto& r : roots_) {
+        if (walk(*r)) break;
+    }
+    return found;
+}
+
+// Shorthands for the game's behaviours.
+inline Runtime& runtime() { return Runtime::current(); }
+inline Clock& gameClock() { return Runtime::current().clock(); }
+
+} // namespace engine

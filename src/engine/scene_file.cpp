@@ -1,0 +1,405 @@
+#include "engine/scene_file.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/assets.h"
+
+namespace engine {
+using nlohmann::json;
+
+std::string SceneError::message() const {
+    std::string m = file;
+    if (!path.empty()) m += ": " + path;
+    return m + ": " + reason;
+}
+
+void LoadContext::defer(std::function<std::optional<std::string>()> fixup) {
+    fixups_.push_back({path_, std::move(fixup)});
+}
+
+SceneObject* LoadContext::findById(std::string_view id) const {
+    auto it = ids_.find(id);
+    return it == ids_.end() ? nullptr : it->second;
+}
+
+std::optional<SceneError> LoadContext::runFixups() {
+    for (auto& f : fixups_) {
+        if (auto err = f.fn()) return SceneError{file_, f.path, *err};
+    }
+    fixups_.clear();
+    return std::nullopt;
+}
+
+// ---- field readers ---------------------------------------------------------------------------------------
+
+std::optional<std::string> readNumber(double& out, const json& j) {
+    if (!j.is_number()) return std::string("expected a number");
+    out = j.get<double>();
+    if (!std::isfinite(out)) return std::string("expected a finite number");
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<float>::read(float& out, const json& j, LoadContext&) {
+    double v = 0;
+    if (auto err = readNumber(v, j)) return err;
+    if (std::fabs(v) > 3.0e38) return std::string("number out of range");
+    out = static_cast<float>(v);
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<int>::read(int& out, const json& j, LoadContext&) {
+    if (!j.is_number_integer()) return std::string("expected a whole number");
+    const auto v = j.get<long long>();
+    if (v < -2147483648LL || v > 2147483647LL) return std::string("whole number out of range");
+    out = static_cast<int>(v);
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<bool>::read(bool& out, const json& j, LoadContext&) {
+    if (!j.is_boolean()) return std::string("expected true or false");
+    out = j.get<bool>();
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<std::string>::read(std::string& out, const json& j, LoadContext&) {
+    if (!j.is_string()) return std::string("expected a string");
+    out = j.get<std::string>();
+    return std::nullopt;
+}
+
+namespace {
+std::optional<std::string> readFloats(const json& j, float* out, std::size_t minCount, std::size_t maxCount) {
+    if (!j.is_array() || j.size() < minCount || j.size() > maxCount) {
+        return minCount == maxCount ? "expected an array of " + std::to_string(minCount) + " numbers"
+                                    : "expected an array of " + std::to_string(minCount) + " to " +
+                                          std::to_string(maxCount) + " numbers";
+    }
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        double v = 0;
+        if (readNumber(v, j[i])) return "item " + std::to_string(i) + ": expected a number";
+        out[i] = static_cast<float>(v);
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<std::string> FieldCodec<Vec2>::read(Vec2& out, const json& j, LoadContext&) {
+    float v[2] = {0, 0};
+    if (auto err = readFloats(j, v, 2, 2)) return err;
+    out = {v[0], v[1]};
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<Vec3>::read(Vec3& out, const json& j, LoadContext&) {
+    float v[3] = {0, 0, 0};
+    if (auto err = readFloats(j, v, 2, 3)) return err;
+    out = {v[0], v[1], v[2]};
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<Color>::read(Color& out, const json& j, LoadContext&) {
+    // "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] from 0 to 1.
+    if (j.is_string()) {
+        const std::string& s = j.get_ref<const std::string&>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::string("expected a colour \"#rrggbb\"");
+        auto hex = [&](std::size_t at) -> int {
+            int v = 0;
+            for (std::size_t i = at; i < at + 2; ++i) {
+                const char c = s[i];
+                v *= 16;
+                if (c >= '0' && c <= '9') v += c - '0';
+                else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
+                else if (c >= 'A' && c <= 'F') v += c - 'A' + 10;
+                else return -1;
+            }
+            return v;
+        };
+        int parts[4] = {0, 0, 0, 255};
+        for (std::size_t k = 0; k < (s.size() - 1) / 2; ++k) {
+            parts[k] = hex(1 + 2 * k);
+            if (parts[k] < 0) return std::string("expected a colour \"#rrggbb\"");
+        }
+        out = {parts[0] / 255.0f, parts[1] / 255.0f, parts[2] / 255.0f, parts[3] / 255.0f};
+        return std::nullopt;
+    }
+    float v[4] = {1, 1, 1, 1};
+    if (auto err = readFloats(j, v, 3, 4)) return std::string("expected a colour \"#rrggbb\" or [r, g, b, a]");
+    for (float c : v) {
+        if (c < 0.0f || c > 1.0f) return std::string("colour parts must lie from 0 to 1");
+    }
+    out = {v[0], v[1], v[2], v[3]};
+    return std::nullopt;
+}
+
+std::optional<std::string> FieldCodec<SceneObject*>::read(SceneObject*& out, const json& j, LoadContext& ctx) {
+    if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 || j.get_ref<const std::string&>()[0] != '@')
+        return std::string("expected an object reference \"@id\"");
+    std::string id = j.get<std::string>().substr(1);
+    ctx.defer([&out, id, &ctx]() -> std::optional<std::string> {
+        out = ctx.findById(id);
+        if (out == nullptr) return "no object has the id \"" + id + "\"";
+        return std::nullopt;
+    });
+    return std::nullopt;
+}
+
+// ---- the loader ------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Fault {
+    std::string path;
+    std::string reason;
+};
+
+class Loader {
+public:
+    Loader(const std::string& file, const TypeRegistry& types, Assets* assets)
+        : types_(types), ctx_(file, assets) {}
+
+    SceneLoadResult run(const json& doc) {
+        SceneLoadResult result;
+        try {
+            result.scene = build(doc);
+        } catch (const Fault& f) {
+            result.error = SceneError{ctx_.file(), f.path, f.reason};
+            return result;
+        }
+        if (auto err = ctx_.runFixups()) {
+            result.scene.reset();
+            result.error = err;
+            return result;
+        }
+        for (const auto& [component, path] : made_) {
+            Validation v;
+            for (const auto& check : component->type()->checks) check(*component, v);
+            if (!v.problems().empty()) {
+                result.scene.reset();
+                result.error = SceneError{ctx_.file(), path, v.problems().front()};
+                return result;
+            }
+        }
+        return result;
+    }
+
+private:
+    [[noreturn]] static void fail(const std::string& path, std::string reason) { throw Fault{path, std::move(reason)}; }
+
+    static void allowOnly(const json& j, const std::string& path, std::initializer_list<const char*> keys) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys) known = known || it.key() == k;
+            if (!known) fail(path + "/" + it.key(), "unknown key");
+        }
+    }
+
+    LoadedScene build(const json& doc) {
+        if (!doc.is_object()) fail("", "a scene file is a JSON object");
+        allowOnly(doc, "", {"scene", "prefabs", "objects", "notes"});
+        LoadedScene scene;
+        if (!doc.contains("scene") || !doc["scene"].is_string()) fail("/scene", "expected the scene's name");
+        scene.name = doc["scene"].get<std::string>();
+        if (doc.contains("prefabs")) {
+            if (!doc["prefabs"].is_object()) fail("/prefabs", "expected an object of prefabs by name");
+            prefabs_ = &doc["prefabs"];
+        }
+        if (!doc.contains("objects") || !doc["objects"].is_array()) fail("/objects", "expected an array of objects");
+        const json& objects = doc["objects"];
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            scene.roots.push_back(makeObject(objects[i], "/objects/" + std::to_string(i), 0));
+        }
+        return scene;
+    }
+
+    // Applies a prefab: its JSON, with the instance's own keys on top, components and children appended
+    // and "set" entries ("Type.field" or "Child/Type.field") patched in.
+    json expand(const json& j, const std::string& path, int depth) {
+        if (!j.is_object()) fail(path, "expected an object");
+        if (!j.contains("prefab")) return j;
+        if (depth > 16) fail(path + "/prefab", "prefabs nest too deeply (a prefab that uses itself?)");
+        if (!j["prefab"].is_string()) fail(path + "/prefab", "expected a prefab name");
+        const std::string name = j["prefab"].get<std::string>();
+        if (prefabs_ == nullptr || !prefabs_->contains(name)) fail(path + "/prefab", "no prefab named \"" + name + "\"");
+        json merged = expand((*prefabs_)[name], "/prefabs/" + name, depth + 1);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            if (key == "prefab" || key == "set") continue;
+            if ((key == "components" || key == "children") && merged.contains(key)) {
+                if (!it.value().is_array()) fail(path + "/" + key, "expected an array");
+                for (const auto& e : it.value()) merged[key].push_back(e);
+                continue;
+            }
+            merged[key] = it.value();
+        }
+        if (j.contains("set")) {
+            const json& set = j["set"];
+            if (!set.is_object()) fail(path + "/set", "expected an object of \"Type.field\": value");
+            for (auto it = set.begin(); it != set.end(); ++it) patch(merged, it.key(), it.value(), path + "/set/" + it.key());
+        }
+        return merged;
+    }
+
+    void patch(json& root, const std::string& target, const json& value, const std::string& path) {
+        std::string objectPath;
+        std::string rest = target;
+        if (auto slash = target.rfind('/'); slash != std::string::npos) {
+            objectPath = target.substr(0, slash);
+            rest = target.substr(slash + 1);
+        }
+        const auto dot = rest.find('.');
+        if (dot == std::string::npos) fail(path, "expected \"Type.field\" or \"Child/Type.field\"");
+        const std::string type = rest.substr(0, dot);
+        const std::string field = rest.substr(dot + 1);
+        json* obj = &root;
+        std::size_t from = 0;
+        while (from < objectPath.size()) {
+            const auto next = objectPath.find('/', from);
+            const std::string part = objectPath.substr(from, next == std::string::npos ? std::string::npos : next - from);
+            from = next == std::string::npos ? objectPath.size() : next + 1;
+            json* found = nullptr;
+            if (obj->contains("children")) {
+                for (auto& c : (*obj)["children"]) {
+                    json expanded = expand(c, path, 1);
+                    if (expanded.value("name", "") == part) {
+                        c = std::move(expanded);
+                        found = &c;
+                        break;
+                    }
+                }
+            }
+            if (found == nullptr) fail(path, "no child named \"" + part + "\"");
+            obj = found;
+        }
+        if (obj->contains("components")) {
+            for (auto& c : (*obj)["components"]) {
+                if (c.is_object() && c.value("type", "") == type) {
+                    c[field] = value;
+                    return;
+                }
+            }
+        }
+        fail(path, "no component of type " + type + " to set " + field + " on");
+    }
+
+    std::unique_ptr<SceneObject> makeObject(const json& raw, const std::string& path, int depth) {
+        if (depth > 64) fail(path, "objects nest too deeply");
+        const json j = expand(raw, path, 0);
+        allowOnly(j, path, {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "components",
+                            "children", "notes"});
+        auto obj = std::make_unique<SceneObject>();
+        auto str = [&](const char* key) -> std::string {
+            if (!j.contains(key)) return {};
+            if (!j[key].is_string()) fail(path + "/" + key, "expected a string");
+            return j[key].get<std::string>();
+        };
+        obj->setName(str("name"));
+        obj->setTag(str("tag"));
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) fail(path + "/active", "expected true or false");
+            obj->setActive(j["active"].get<bool>());
+        }
+        if (j.contains("panel")) {
+            if (!j["panel"].is_boolean()) fail(path + "/panel", "expected true or false");
+            obj->setTracedPanel(j["panel"].get<bool>());
+        }
+        if (const std::string id = str("id"); !id.empty()) {
+            if (ctx_.hasId(id)) fail(path + "/id", "the id \"" + id + "\" is used twice");
+            ctx_.registerId(id, obj.get());
+        }
+        if (j.contains("position")) {
+            Vec3 p;
+            if (auto err = FieldCodec<Vec3>::read(p, j["position"], ctx_)) fail(path + "/position", *err);
+            obj->setLocalPosition(p);
+        }
+        if (j.contains("rotation")) {
+            float r = 0;
+            if (auto err = FieldCodec<float>::read(r, j["rotation"], ctx_)) fail(path + "/rotation", *err);
+            obj->setLocalRotation(r);
+        }
+        if (j.contains("scale")) {
+            Vec3 s{1, 1, 1};
+            if (j["scale"].is_number()) {
+                const float k = j["scale"].get<float>();
+                s = {k, k, 1};
+            } else if (auto err = FieldCodec<Vec3>::read(s, j["scale"], ctx_)) {
+                fail(path + "/scale", *err);
+            }
+            if (!j["scale"].is_number() && j["scale"].size() == 2) s.z = 1;
+            obj->setLocalScale(s);
+        }
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            if (!comps.is_array()) fail(path + "/components", "expected an array");
+            for (std::size_t i = 0; i < comps.size(); ++i) {
+                addComponent(*obj, comps[i], path + "/components/" + std::to_string(i));
+            }
+        }
+        if (j.contains("children")) {
+            const json& kids = j["children"];
+            if (!kids.is_array()) fail(path + "/children", "expected an array");
+            for (std::size_t i = 0; i < kids.size(); ++i) {
+                obj->addChild(makeObject(kids[i], path + "/children/" + std::to_string(i), depth + 1));
+            }
+        }
+        return obj;
+    }
+
+    void addComponent(SceneObject& obj, const json& j, const std::string& path) {
+        if (!j.is_object()) fail(path, "expected a component object with a \"type\"");
+        if (!j.contains("type") || !j["type"].is_string()) fail(path + "/type", "expected the component's type name");
+        const std::string typeName = j["type"].get<std::string>();
+        const ComponentType* type = types_.find(typeName);
+        if (type == nullptr) fail(path + "/type", "unknown component type \"" + typeName + "\"");
+        std::unique_ptr<Component> c = types_.create(*type);
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "type" || it.key() == "notes") continue;
+            const ComponentType::Field* field = type->findField(it.key());
+            const std::string fieldPath = path + "/" + it.key();
+            if (field == nullptr) fail(fieldPath, "unknown field of " + typeName);
+            ctx_.setPath(fieldPath);
+            if (auto err = field->set(*c, it.value(), ctx_)) fail(fieldPath, *err);
+        }
+        made_.emplace_back(c.get(), path);
+        obj.addComponent(std::move(c));
+    }
+
+    const TypeRegistry& types_;
+    LoadContext ctx_;
+    const json* prefabs_ = nullptr;
+    std::vector<std::pair<Component*, std::string>> made_;
+};
+
+} // namespace
+
+SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabel, const TypeRegistry& types,
+                              Assets* assets) {
+    json doc;
+    try {
+        doc = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        // Report where the text breaks as a line number, which an editor can jump to.
+        std::size_t line = 1;
+        const std::size_t upto = std::min<std::size_t>(e.byte, text.size());
+        for (std::size_t i = 0; i + 1 < upto; ++i) line += text[i] == '\n' ? 1 : 0;
+        SceneLoadResult r;
+        r.error = SceneError{fileLabel + ":" + std::to_string(line), "", "not valid JSON"};
+        return r;
+    }
+    return Loader(fileLabel, types, assets).run(doc);
+}
+
+SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        SceneLoadResult r;
+        r.error = SceneError{file.string(), "", "cannot be opened"};
+        return r;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return loadSceneText(text.str(), file.string(), types, assets);
+}
+
+} // namespace engine

@@ -1,0 +1,5 @@
+#include "core/game_types.h"
+
+void registerPlayerTypes(engine::TypeRegistry& registry) {
+    (void)registry;
+}

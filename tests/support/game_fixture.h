@@ -1,0 +1,46 @@
+// A fresh runtime for each test: empty event lists, no manager instances, a store in memory, the game's
+// types registered. Builds small scenes from JSON text or in code, and runs frames.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/game_types.h"
+#include "engine/event.h"
+#include "engine/runtime.h"
+
+class GameTest : public ::testing::Test {
+protected:
+    GameTest() {
+        engine::EventRegistry::clearAll();
+        runtime_ = std::make_unique<engine::Runtime>(config());
+        registerGameTypes(runtime_->types());
+    }
+    ~GameTest() override {
+        runtime_.reset();
+        engine::EventRegistry::clearAll();
+    }
+
+    virtual engine::RuntimeConfig config() { return {}; }
+
+    engine::Runtime& rt() { return *runtime_; }
+
+    // Loads the scene text (a full scene file) and enters it; fails the test on a load error.
+    void enter(const std::string& sceneJson) {
+        auto result = engine::loadSceneText(sceneJson, "test.json", rt().types(), &rt().assets());
+        ASSERT_FALSE(result.error) << result.error->message();
+        rt().enterScene(std::move(*result.scene));
+    }
+
+    // Runs frames of 1/50 s: one fixed step each.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) rt().frame(0.02);
+    }
+    void frames(int n, double seconds = 1.0 / 60.0) {
+        for (int i = 0; i < n; ++i) rt().frame(seconds);
+    }
+
+    std::unique_ptr<engine::Runtime> runtime_;
+};

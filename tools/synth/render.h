@@ -1,0 +1,19 @@
+// Turns a recipe into finished audio: voices, track and master effects, fades, level and limiter.
+#pragma once
+
+#include "dsp.h"
+#include "recipe.h"
+
+namespace synth {
+
+struct Clip {
+    int sampleRate = 44100;
+    bool loop = false;
+    Channels audio; // one vector per channel
+};
+
+// The recipe at its level target (loudness, else peak), with no true peak above its ceiling.
+// Throws RecipeError when the recipe renders silence.
+Clip render(const Recipe& recipe);
+
+} // namespace synth
