@@ -446,6 +446,7 @@ void Runtime::endFrame() {
             std::erase_if(list, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
         }
     }
+    input_.endFrame();
     store_.flush();
     advanceSceneLoad();
     ++frame_;

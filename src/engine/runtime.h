@@ -87,6 +87,9 @@ public:
     Assets& assets() { return assets_; }
     TypeRegistry& types() { return TypeRegistry::global(); }
     const RuntimeConfig& config() const { return config_; }
+    // Pixel size of the letterboxed view the game is shown in (the headless render size when headless).
+    Vec2 viewSize() const { return viewSize_; }
+    void setViewSize(Vec2 size) { viewSize_ = size; }
     std::uint64_t frameCount() const { return frame_; }
     std::uint64_t fixedStepCount() const { return steps_; }
     const std::uint64_t* frameCounter() const { return &frame_; }
@@ -195,6 +198,7 @@ private:
     std::vector<SceneObject*> destroyQueue_;
     std::shared_ptr<SceneLoad> sceneLoad_;
     std::optional<LoadedScene> sceneToEnter_;
+    Vec2 viewSize_{1280.0f, 720.0f};
     std::uint64_t frame_ = 0;
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;
