@@ -21,7 +21,7 @@ enum class FillMethod : std::uint8_t { None, Horizontal, Radial360 };
 enum class TextAlign : std::uint8_t { Left, Center, Right };
 
 struct DrawCommand {
-    enum class Kind : std::uint8_t { Sprite, Text } kind = Kind::Sprite;
+    enum class Kind : std::uint8_t { Picture, Text } kind = Kind::Picture;
     DrawSpace space = DrawSpace::World;
     int layer = 0;             // sorting layer: lower layers are drawn first
     int order = 0;             // order within the layer
