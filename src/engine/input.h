@@ -22,12 +22,20 @@ public:
     // Presses and releases at a screen position, in the order they happened this frame.
     void pushPointer(PointerEvent event) { pointers_.push_back(event); }
     const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
+    // Escape on the desktop: pause, or back from a menu. Holds for the frame it was pressed in.
+    void pressBack() { backPressed_ = true; }
+    bool backPressed() const { return backPressed_; }
+
     // Called by the runtime at the end of each frame.
-    void endFrame() { pointers_.clear(); }
+    void endFrame() {
+        pointers_.clear();
+        backPressed_ = false;
+    }
 
 private:
     int touchCount_ = 0;
     std::vector<PointerEvent> pointers_;
+    bool backPressed_ = false;
 };
 
 } // namespace engine
