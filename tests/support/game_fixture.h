@@ -27,9 +27,12 @@ protected:
 
     engine::Runtime& rt() { return *runtime_; }
 
-    // Loads the scene text (a full scene file) and enters it; fails the test on a load error.
+    // Loads the scene text (a scene file; "scene" may be left out) and enters it; fails the test on a load error.
     void enter(const std::string& sceneJson) {
-        auto result = engine::loadSceneText(sceneJson, "test.json", rt().types(), &rt().assets());
+        auto doc = nlohmann::json::parse(sceneJson, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << "the test's scene is not JSON";
+        if (doc.is_object() && !doc.contains("scene")) doc["scene"] = "Test";
+        auto result = engine::loadSceneText(doc.dump(), "test.json", rt().types(), &rt().assets());
         ASSERT_FALSE(result.error) << result.error->message();
         rt().enterScene(std::move(*result.scene));
     }
