@@ -3,60 +3,162 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
 
+#include "app/autopilot.h"
+#include "app/driver.h"
+#include "app/recording.h"
+#include "app/script.h"
 #include "core/game_types.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+#include "engine/trace.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kLoadingScene = "Loading";
+
 fs::path defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "undertow";
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return fs::path(home) / ".local" / "share" / "undertow";
     return fs::current_path() / "undertow-data";
 }
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "undertow: %s\n", message.c_str());
+    return 2;
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+// Closes the trace file at the end of the session, whichever way it ends.
+struct TraceFile {
+    std::FILE* file = nullptr;
+    bool owned = false;
+    std::unique_ptr<engine::Trace> trace;
+    ~TraceFile() {
+        trace.reset();
+        if (owned && file != nullptr) std::fclose(file);
+    }
+};
+
 } // namespace
 
 int runSession(const CommandLine& options, const char* programPath) {
-    if (!options.headless) {
-        std::fprintf(stderr, "undertow: the window is not built yet; running the headless game instead\n");
+    // ---- what to run ----
+    std::optional<Recording> replay;
+    if (!options.replay.empty()) {
+        auto read = readRecording(options.replay);
+        if (auto* err = std::get_if<std::string>(&read)) return fail(*err);
+        replay = std::move(std::get<Recording>(read));
     }
+    std::optional<Script> script;
+    if (!options.script.empty()) {
+        std::string text;
+        if (!readText(options.script, text)) return fail(options.script + ": cannot be opened");
+        auto parsed = parseScript(text, options.script);
+        if (auto* err = std::get_if<std::string>(&parsed)) return fail(*err);
+        script = std::move(std::get<Script>(parsed));
+    }
+    if (replay && (script || options.autoplay)) return fail("--replay plays the recorded input: no --script or --autoplay with it");
+    if (script && options.autoplay) return fail("--script and --autoplay both drive the input: choose one");
+
+    // ---- the runtime ----
     engine::RuntimeConfig config;
-    config.seed = options.seed.value_or(1);
+    if (replay) {
+        config.seed = replay->header.seed;
+    } else if (options.seed) {
+        config.seed = *options.seed;
+    } else if (options.headless) {
+        config.seed = 1;
+    } else {
+        config.seed = (static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    }
     config.dataDir = options.dataDir.empty() ? defaultDataDir() : fs::path(options.dataDir);
     config.assetsDir = engine::Assets::locate(programPath);
-    config.headless = true;
-    if (config.assetsDir.empty()) {
-        std::fprintf(stderr, "undertow: the game's assets were not found next to the program or installed\n");
-        return 2;
+    config.headless = options.headless;
+    config.dev = replay ? replay->header.dev : options.dev;
+    if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
+    const std::string sceneOption = replay ? replay->header.scene : options.scene;
+
+    TraceFile traceFile;
+    if (!options.trace.empty()) {
+        if (options.trace == "-") {
+            traceFile.file = stdout;
+        } else {
+            traceFile.file = std::fopen(options.trace.c_str(), "wb");
+            if (traceFile.file == nullptr) return fail(options.trace + ": cannot be written");
+            traceFile.owned = true;
+        }
     }
+    bool needsWatch = false;
+    if (script) {
+        for (const auto& c : script->commands) needsWatch = needsWatch || c.kind == ScriptCommand::Kind::Until;
+    }
+    if (traceFile.file != nullptr || needsWatch) traceFile.trace = std::make_unique<engine::Trace>(traceFile.file);
+
     engine::Runtime runtime(config);
-    registerGameTypes(runtime.types());
-    runtime.store().load();
-    if (auto err = runtime.assets().loadCatalog()) {
-        std::fprintf(stderr, "undertow: %s\n", err->c_str());
-        return 2;
+    if (traceFile.trace) {
+        traceFile.trace->setCounters(runtime.frameCounter(), runtime.stepCounter());
+        engine::Trace::setActive(traceFile.trace.get());
     }
+    runtime.setViewSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    registerGameTypes(runtime.types());
+    if (auto report = runtime.store().load()) std::fprintf(stderr, "undertow: %s\n", report->c_str());
+    if (auto err = runtime.assets().loadCatalog()) return fail(*err);
 #ifdef UNDERTOW_BUILD_ASSETS
     runtime.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
 #endif
 
-    const fs::path sceneFile = options.scene.empty() ? runtime.assets().scenePath("MainScene") : fs::path(options.scene);
+    // ---- the first scene ----
+    fs::path sceneFile = sceneOption.empty() ? runtime.assets().scenePath(kLoadingScene) : fs::path(sceneOption);
     engine::SceneLoadResult loaded = engine::loadSceneFile(sceneFile, runtime.types(), &runtime.assets());
-    if (loaded.error) {
-        std::fprintf(stderr, "undertow: %s\n", loaded.error->message().c_str());
-        return 2;
-    }
+    if (loaded.error) return fail(loaded.error->message());
     runtime.enterScene(std::move(*loaded.scene));
 
-    const long long frames = options.frames.value_or(600);
-    long long ran = 0;
-    for (; ran < frames && !runtime.quitRequested(); ++ran) runtime.frame(options.frameTime);
+    std::unique_ptr<Recorder> recorder;
+    if (!options.record.empty()) {
+        auto opened = Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
+        if (auto* err = std::get_if<std::string>(&opened)) return fail(*err);
+        recorder.reset(std::get<Recorder*>(opened));
+    }
+
+    if (!options.headless) {
+        std::fprintf(stderr, "undertow: the window is not built yet; running the headless game instead\n");
+    }
+
+    // ---- the headless run ----
+    HeadlessDriver driver(runtime, options.frameTime, DriverHooks{});
+    driver.setRecorder(recorder.get());
+    driver.setTrace(traceFile.trace.get());
+    driver.setScreenshots(options.screenshotDir, options.width, options.height);
+    Autopilot autopilot;
+    if (options.autoplay) driver.setAutopilot(&autopilot);
+    std::optional<std::string> fault;
+    if (replay) {
+        fault = driver.runReplay(*replay);
+    } else if (script) {
+        fault = driver.runScript(*script);
+    } else {
+        fault = driver.runFrames(options.frames.value_or(600));
+    }
     runtime.store().save();
-    std::printf("undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
-                runtime.sceneName().c_str(), ran, static_cast<unsigned long long>(runtime.fixedStepCount()),
-                runtime.clock().scaledTime());
+    if (fault) return fail(*fault);
+    std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
+                 runtime.sceneName().c_str(), driver.framesRun(),
+                 static_cast<unsigned long long>(runtime.fixedStepCount()), runtime.clock().scaledTime());
     return 0;
 }

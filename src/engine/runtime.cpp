@@ -106,6 +106,9 @@ void Runtime::enterScene(LoadedScene scene) {
     const std::size_t first = roots_.size();
     for (auto& r : scene.roots) roots_.push_back(std::move(r));
     for (std::size_t i = first; i < roots_.size(); ++i) attach(*roots_[i]);
+    if (!config_.dev) {
+        for (std::size_t i = first; i < roots_.size(); ++i) hideDevOnly(*roots_[i]);
+    }
     for (std::size_t i = first; i < roots_.size(); ++i) {
         if (roots_[i]->activeInHierarchy()) activate(*roots_[i]);
     }
@@ -452,7 +455,14 @@ void Runtime::endFrame() {
     ++frame_;
 }
 
+void Runtime::hideDevOnly(SceneObject& object) {
+    // Not yet activated: clearing the flag is enough, nothing was created.
+    if (object.devOnly_) object.active_ = false;
+    for (auto& c : object.children_) hideDevOnly(*c);
+}
+
 void Runtime::applicationPause(bool paused) {
+    appPaused_ = paused;
     for (std::size_t r = 0; r < roots_.size(); ++r) {
         forEachActiveComponent(*roots_[r], paused ? [](Component& c) { c.onAppPause(true); }
                                                   : [](Component& c) { c.onAppPause(false); });

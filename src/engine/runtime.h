@@ -67,6 +67,7 @@ struct RuntimeConfig {
     std::filesystem::path dataDir;   // empty: the store lives in memory only
     std::filesystem::path assetsDir; // empty: no assets (tests)
     bool headless = true;
+    bool dev = false; // developer run: objects marked devOnly are shown
 };
 
 class Runtime {
@@ -84,6 +85,7 @@ public:
     Random& random() { return random_; }
     SettingsStore& store() { return store_; }
     Input& input() { return input_; }
+    const Input& input() const { return input_; }
     Assets& assets() { return assets_; }
     TypeRegistry& types() { return TypeRegistry::global(); }
     const RuntimeConfig& config() const { return config_; }
@@ -142,6 +144,7 @@ public:
     void frame(double realSeconds);
     // The application goes to the background (true) or comes back (false).
     void applicationPause(bool paused);
+    bool applicationPaused() const { return appPaused_; }
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -181,6 +184,7 @@ private:
     void purgeRoutines();
     void advanceSceneLoad();
     void markDestroyed(SceneObject& object);
+    void hideDevOnly(SceneObject& object);
 
     RuntimeConfig config_;
     Clock clock_;
@@ -202,6 +206,7 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;
+    bool appPaused_ = false;
     bool inRoutinePass_ = false;
     Runtime* previous_ = nullptr;
 };

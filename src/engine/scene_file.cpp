@@ -286,8 +286,8 @@ private:
     std::unique_ptr<SceneObject> makeObject(const json& raw, const std::string& path, int depth) {
         if (depth > 64) fail(path, "objects nest too deeply");
         const json j = expand(raw, path, 0);
-        allowOnly(j, path, {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "components",
-                            "children", "notes"});
+        allowOnly(j, path, {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "devOnly",
+                            "components", "children", "notes"});
         auto obj = std::make_unique<SceneObject>();
         auto str = [&](const char* key) -> std::string {
             if (!j.contains(key)) return {};
@@ -299,6 +299,10 @@ private:
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) fail(path + "/active", "expected true or false");
             obj->setActive(j["active"].get<bool>());
+        }
+        if (j.contains("devOnly")) {
+            if (!j["devOnly"].is_boolean()) fail(path + "/devOnly", "expected true or false");
+            obj->setDevOnly(j["devOnly"].get<bool>());
         }
         if (j.contains("panel")) {
             if (!j["panel"].is_boolean()) fail(path + "/panel", "expected true or false");

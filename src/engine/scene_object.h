@@ -75,6 +75,10 @@ public:
     bool persistent() const;
     bool destroyed() const { return destroyed_; }
 
+    // Shown only in developer runs (--dev); hidden otherwise when its scene is entered.
+    void setDevOnly(bool devOnly) { devOnly_ = devOnly; }
+    bool devOnly() const { return devOnly_; }
+
     // The trace writes a "panel" record whenever the active flag of a traced object changes.
     void setTracedPanel(bool traced) { tracedPanel_ = traced; }
     bool tracedPanel() const { return tracedPanel_; }
@@ -92,6 +96,7 @@ private:
     bool persistent_ = false;
     bool destroyed_ = false;
     bool tracedPanel_ = false;
+    bool devOnly_ = false;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

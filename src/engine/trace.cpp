@@ -92,7 +92,8 @@ Trace::Record& Trace::Record::boolean(std::string_view key, bool value) {
 }
 
 Trace::Record& Trace::Record::str(std::string_view key, std::string_view value) {
-    if (key == "name") trace_.name_.assign(value);
+    // Records without a name are watched by their key or animation state (store, player).
+    if (key == "name" || ((key == "key" || key == "anim") && trace_.name_.empty())) trace_.name_.assign(value);
     trace_.line_ += ',';
     appendEscaped(trace_.line_, key);
     trace_.line_ += ':';

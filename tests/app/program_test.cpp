@@ -1,0 +1,90 @@
+// The undertow program as scripts and bug reports use it: exit status, fault lines, determinism.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string err;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    ProgramTest() {
+        dir = fs::temp_directory_path() / ("undertow-program-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ProgramTest() override { fs::remove_all(dir); }
+
+    Outcome run(const std::string& args) {
+        const fs::path errFile = dir / "stderr.txt";
+        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + (dir / "data").string() +
+                                " " + args + " > " + (dir / "stdout.txt").string() + " 2> " + errFile.string();
+        const int raw = std::system(cmd.c_str());
+        Outcome r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.err = read(errFile);
+        return r;
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return dir / name;
+    }
+    fs::path dir;
+};
+
+} // namespace
+
+TEST_F(ProgramTest, FaultsEndWithStatusTwoAndOneLineNamingFileAndLine) {
+    const fs::path script = write("bad.txt", "frames 2\nfly away\n");
+    Outcome r = run("--script " + script.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "undertow: " + script.string() + ":2: unknown command \"fly\"\n");
+
+    r = run("--frames lots");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("undertow: --frames", 0), 0u);
+
+    const fs::path scene = write("scene.json", "{\"scene\": \"X\", \"objects\": [{\"name\": 1}]}");
+    r = run("--scene " + scene.string() + " --frames 1");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("undertow: " + scene.string() + ": /objects/0/name: ", 0), 0u) << r.err;
+
+    const fs::path waits = write("wait.txt", "until event GameManager.OnGameStop max 5\n");
+    r = run("--script " + waits.string());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(waits.string() + ":1: no \"event\" record named \"GameManager.OnGameStop\" in 5 frames"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
+    const fs::path script = write("s.txt", "frames 30\ntouch 1\nframes 40\ntouch 0\nframes 30\n");
+    ASSERT_EQ(run("--script " + script.string() + " --trace " + (dir / "a.jsonl").string() + " --record " +
+                  (dir / "rec.jsonl").string())
+                  .status,
+              0);
+    ASSERT_EQ(run("--script " + script.string() + " --trace " + (dir / "b.jsonl").string()).status, 0);
+    ASSERT_EQ(run("--replay " + (dir / "rec.jsonl").string() + " --trace " + (dir / "c.jsonl").string()).status, 0);
+    const std::string a = read(dir / "a.jsonl");
+    EXPECT_EQ(a, read(dir / "b.jsonl"));
+    EXPECT_EQ(a, read(dir / "c.jsonl"));
+}
