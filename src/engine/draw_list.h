@@ -35,7 +35,8 @@ struct DrawCommand {
     Color color{1, 1, 1, 1};
     FillMethod fill = FillMethod::None;
     float fillAmount = 1.0f;   // 0..1 of the picture shown (from the left, or clockwise from the top)
-    // Text only.
+    // Text only: drawn inside the box that position, size and pivot describe, aligned across it by
+    // `align` and centred vertically.
     std::string text;
     std::string font;          // font name as the assets know it; empty: the default font
     float fontSize = 32.0f;    // pixels

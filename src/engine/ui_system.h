@@ -1,0 +1,34 @@
+// The UI's part in the frame: turns the frame's pointer presses and releases into button clicks, and the
+// back key into a click of the topmost back button. Widgets are searched in drawing order, topmost first:
+// canvases by sort order then scene order, widgets by scene order inside them.
+#pragma once
+
+#include "engine/math.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+class Button;
+class SceneObject;
+
+class UiSystem : public System {
+public:
+    void input(Runtime& rt) override;
+    void forget(Component& component) override;
+
+    // The button a press at that view position reaches, if any: the topmost widget that takes presses
+    // there, and the nearest clickable button on it or above it.
+    Button* buttonAt(const Runtime& rt, Vec2 position) const;
+    // The topmost clickable button marked as the back button, if any.
+    Button* backButton(const Runtime& rt) const;
+    // The button held down by a press that has not been released yet.
+    Button* pressedButton() const { return pressed_; }
+
+private:
+    void collectCanvases(const Runtime& rt) const;
+
+    Button* pressed_ = nullptr;
+    mutable std::vector<SceneObject*> canvases_; // reused between frames
+};
+
+} // namespace engine
