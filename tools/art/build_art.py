@@ -7,7 +7,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import svgkit  # noqa: E402
 import obstacles  # noqa: E402
+import scenery  # noqa: E402
 import swimmer  # noqa: E402
+import ui  # noqa: E402
 
 OUT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "art"))
 
@@ -19,6 +21,8 @@ def main():
     cat = svgkit.Catalogue(OUT)
     swimmer.build(cat)
     obstacles.build(cat)
+    scenery.build(cat)
+    ui.build(cat)
     cat.write()
     print("%d pictures written to %s" % (len(cat.entries), OUT))
 
