@@ -15,6 +15,7 @@ void Clock::setTimeScale(float scale) {
 
 int Clock::beginFrame(double realSeconds) {
     realSeconds = std::max(realSeconds, 0.0);
+    begun_ = true;
     realFrame_ = realSeconds;
     realTime_ += realSeconds;
     scaledFrame_ = std::min(realSeconds, kMaxFrameTime) * timeScale_;

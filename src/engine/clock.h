@@ -8,11 +8,15 @@ namespace engine {
 
 class Clock {
 public:
-    static constexpr double kDefaultFixedStep = 0.02; // seconds
+    static constexpr double kDefaultFixedStep = 0.02;  // seconds
     static constexpr double kMaxFrameTime = 1.0 / 3.0; // seconds of game time one frame may advance
 
-    // Seconds of game time of the current frame (the fixed step length inside a fixed step).
-    float deltaTime() const { return static_cast<float>(inFixedStep_ ? fixedStep_ : scaledFrame_); }
+    // Seconds of game time of the current frame (the fixed step length inside a fixed step). Before the
+    // first frame, while the first scene is being created, it is the fixed step length: a frame of zero
+    // length would make every rate taken from it at creation zero.
+    float deltaTime() const {
+        return static_cast<float>(inFixedStep_ || !begun_ ? fixedStep_ : scaledFrame_);
+    }
     float fixedDeltaTime() const { return static_cast<float>(fixedStep_); }
     void setFixedStep(double seconds) { fixedStep_ = seconds; }
     float timeScale() const { return timeScale_; }
@@ -40,6 +44,7 @@ private:
     double realTime_ = 0.0;
     double accumulator_ = 0.0;
     bool inFixedStep_ = false;
+    bool begun_ = false;
 };
 
 } // namespace engine

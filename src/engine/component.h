@@ -15,6 +15,9 @@ struct Contact {
     std::string_view otherTag;
 };
 
+// Which hook a contact report goes to.
+enum class ContactKind { TriggerBegin, CollisionBegin, CollisionEnd };
+
 class Component {
 public:
     Component() = default;

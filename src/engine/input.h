@@ -3,6 +3,8 @@
 // the autopilot.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/math.h"
@@ -14,10 +16,34 @@ struct PointerEvent {
     Vec2 position; // pixels of the letterboxed view, origin top-left
 };
 
+// What holds a touch in the window: each finger by its id, the mouse button, the space bar.
+enum class TouchSource { Finger, Mouse, Key };
+
 class Input {
 public:
-    int touchCount() const { return touchCount_; }
-    void setTouchCount(int count) { touchCount_ = count < 0 ? 0 : count; }
+    // Touches held now. A touch that went down and up again before any fixed step saw it counts as one
+    // until the next fixed step has run, so a quick tap still pushes once and a push never waits for the
+    // release.
+    int touchCount() const {
+        const int held = scripted_ + static_cast<int>(held_.size());
+        return std::max(held, tapUnseen_ ? 1 : 0);
+    }
+    // The touches the script or the autopilot holds (headless runs).
+    void setTouchCount(int count) {
+        count = std::max(count, 0);
+        if (count > scripted_) tapUnseen_ = true;
+        scripted_ = count;
+    }
+    // The window's touches; a second down of a held source (key repeat) changes nothing.
+    void touchDown(TouchSource source, std::int64_t id = 0) {
+        const Held h{source, id};
+        if (std::find(held_.begin(), held_.end(), h) != held_.end()) return;
+        held_.push_back(h);
+        tapUnseen_ = true;
+    }
+    void touchUp(TouchSource source, std::int64_t id = 0) { std::erase(held_, Held{source, id}); }
+    // The window lost the focus: nothing is held any more.
+    void releaseAllTouches() { held_.clear(); }
 
     // Presses and releases at a screen position, in the order they happened this frame.
     void pushPointer(PointerEvent event) { pointers_.push_back(event); }
@@ -26,14 +52,23 @@ public:
     void pressBack() { backPressed_ = true; }
     bool backPressed() const { return backPressed_; }
 
-    // Called by the runtime at the end of each frame.
+    // Called by the runtime after each fixed step and at the end of each frame.
+    void fixedStepDone() { tapUnseen_ = false; }
     void endFrame() {
         pointers_.clear();
         backPressed_ = false;
     }
 
 private:
-    int touchCount_ = 0;
+    struct Held {
+        TouchSource source = TouchSource::Finger;
+        std::int64_t id = 0;
+        friend bool operator==(const Held&, const Held&) = default;
+    };
+
+    int scripted_ = 0;
+    std::vector<Held> held_;
+    bool tapUnseen_ = false;
     std::vector<PointerEvent> pointers_;
     bool backPressed_ = false;
 };

@@ -71,6 +71,13 @@ void Runtime::addSystem(System* system) { systems_.push_back(system); }
 
 void Runtime::removeSystem(System* system) { std::erase(systems_, system); }
 
+System& Runtime::adoptSystem(std::unique_ptr<System> system) {
+    System& ref = *system;
+    systems_.push_back(&ref);
+    ownedSystems_.push_back(std::move(system));
+    return ref;
+}
+
 // ---- scene -----------------------------------------------------------------------------------------------
 
 void Runtime::attach(SceneObject& object) {
@@ -310,6 +317,21 @@ void Runtime::sendMessage(SceneObject& object, std::string_view operation) {
 #endif
 }
 
+void Runtime::sendContact(SceneObject& object, ContactKind kind, const Contact& contact) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        if (!object.activeInHierarchy()) return;
+        Component& c = *object.components_[i];
+        if (!c.enabledNotified_ || c.destroyed_) continue;
+        if (!c.started_) callStart(c);
+        if (!c.enabledNotified_ || c.destroyed_) continue;
+        switch (kind) {
+        case ContactKind::TriggerBegin: c.onTriggerBegin(contact); break;
+        case ContactKind::CollisionBegin: c.onCollisionBegin(contact); break;
+        case ContactKind::CollisionEnd: c.onCollisionEnd(contact); break;
+        }
+    }
+}
+
 void Runtime::invoke(Component& component, std::string_view operation, float delaySeconds) {
     const auto* op = component.type() ? component.type()->findOperation(operation) : nullptr;
     if (op == nullptr) {
@@ -418,6 +440,7 @@ void Runtime::runFixedSteps(int steps) {
             forEachActiveComponent(*roots_[r], [](Component& c) { c.onFixedStep(); });
         }
         for (System* s : systems_) s->physicsStep(*this);
+        input_.fixedStepDone();
         clock_.leaveFixedStep();
     }
 }

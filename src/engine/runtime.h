@@ -99,6 +99,8 @@ public:
 
     void addSystem(System* system);
     void removeSystem(System* system);
+    // Installs a system the runtime owns from now on (an engine subsystem made on first use, like physics).
+    System& adoptSystem(std::unique_ptr<System> system);
     template <class S>
     S* system() const {
         for (System* s : systems_) {
@@ -133,6 +135,8 @@ public:
     void destroy(SceneObject& object);
     // Calls the operation of that name on every component of the object that has one.
     void sendMessage(SceneObject& object, std::string_view operation);
+    // Delivers a contact report to every active and enabled component of the object.
+    void sendContact(SceneObject& object, ContactKind kind, const Contact& contact);
     // Runs the component's operation of that name after that many scaled seconds (0: at the next pass,
     // also while the time scale is 0).
     void invoke(Component& component, std::string_view operation, float delaySeconds);
@@ -193,6 +197,7 @@ private:
     Input input_;
     Assets assets_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> ownedSystems_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::string sceneName_;
     std::vector<Component*> pendingStarts_;

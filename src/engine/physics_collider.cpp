@@ -1,0 +1,169 @@
+#include "engine/physics_collider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <box2d/box2d.h>
+
+#include "engine/physics_world.h"
+#include "engine/scene_file.h"
+#include "engine/scene_object.h"
+
+namespace engine {
+namespace {
+
+constexpr std::size_t kMaxPieceSize = 8; // Box2D's largest polygon
+
+float cross(Vec2 o, Vec2 a, Vec2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+float signedArea(const std::vector<Vec2>& p) {
+    float a = 0.0f;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        a += cross({}, p[i], p[(i + 1) % p.size()]);
+    return 0.5f * a;
+}
+
+bool isConvex(const std::vector<Vec2>& p) {
+    // Counter-clockwise input: every corner turns left (or goes straight).
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        if (cross(p[i], p[(i + 1) % p.size()], p[(i + 2) % p.size()]) < 0.0f) return false;
+    }
+    return true;
+}
+
+bool properlyCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
+    const float d1 = cross(c, d, a);
+    const float d2 = cross(c, d, b);
+    const float d3 = cross(a, b, c);
+    const float d4 = cross(a, b, d);
+    return ((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0)) && d1 != 0 && d2 != 0 && d3 != 0 && d4 != 0;
+}
+
+bool insideTriangle(Vec2 p, Vec2 a, Vec2 b, Vec2 c) {
+    return cross(a, b, p) >= 0.0f && cross(b, c, p) >= 0.0f && cross(c, a, p) >= 0.0f;
+}
+
+} // namespace
+
+std::string polygonProblem(const std::vector<Vec2>& points) {
+    if (points.size() < 3) return "a polygon needs at least 3 points";
+    if (std::fabs(signedArea(points)) < 1e-6f) return "the polygon's points enclose no area";
+    const std::size_t n = points.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1) continue; // neighbours through the closing edge
+            if (properlyCross(points[i], points[(i + 1) % n], points[j], points[(j + 1) % n]))
+                return "the polygon's edges " + std::to_string(i) + " and " + std::to_string(j) + " cross";
+        }
+    }
+    return {};
+}
+
+std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& points) {
+    std::vector<Vec2> p = points;
+    if (signedArea(p) < 0.0f) std::reverse(p.begin(), p.end());
+    if (p.size() <= kMaxPieceSize && isConvex(p)) return {p};
+    // Ear clipping: cut off corners that turn left and hold no other point, one triangle at a time.
+    std::vector<std::vector<Vec2>> out;
+    std::vector<std::size_t> idx(p.size());
+    for (std::size_t i = 0; i < idx.size(); ++i)
+        idx[i] = i;
+    std::size_t guard = idx.size() * idx.size();
+    std::size_t i = 0;
+    while (idx.size() > 3 && guard-- > 0) {
+        const std::size_t n = idx.size();
+        const Vec2 a = p[idx[(i + n - 1) % n]];
+        const Vec2 b = p[idx[i % n]];
+        const Vec2 c = p[idx[(i + 1) % n]];
+        const float turn = cross(a, b, c);
+        bool ear = turn > 0.0f;
+        for (std::size_t k = 0; ear && k < n; ++k) {
+            const Vec2 q = p[idx[k]];
+            if (k == (i + n - 1) % n || k == i % n || k == (i + 1) % n) continue;
+            if (insideTriangle(q, a, b, c)) ear = false;
+        }
+        if (ear || turn == 0.0f) {
+            if (ear) out.push_back({a, b, c});
+            idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(i % n));
+            continue;
+        }
+        i = (i + 1) % n;
+    }
+    if (idx.size() == 3) out.push_back({p[idx[0]], p[idx[1]], p[idx[2]]});
+    return out;
+}
+
+// ---- Collider --------------------------------------------------------------------------------------------
+
+void Collider::onEnable() {
+    if (object().runtime() == nullptr) return;
+    world_ = &PhysicsWorld::of(*object().runtime());
+    world_->add(*this);
+}
+
+void Collider::onDisable() {
+    if (world_ != nullptr) world_->remove(*this);
+}
+
+void Collider::reshape() {
+    if (world_ != nullptr) world_->markReshape(*this);
+}
+
+void Collider::setTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    for (b2Fixture* f : fixtures_)
+        f->SetSensor(trigger);
+}
+
+void Collider::setOffset(Vec2 offset) {
+    offset_ = offset;
+    reshape();
+}
+
+void BoxCollider::setSize(Vec2 size) {
+    size_ = size;
+    reshape();
+}
+
+std::vector<std::vector<Vec2>> BoxCollider::pieces() const {
+    const Vec2 h = size_ * 0.5f;
+    const Vec2 o = offset_;
+    return {{{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}}};
+}
+
+void PolygonCollider::setPoints(std::vector<Vec2> points) {
+    points_ = std::move(points);
+    reshape();
+}
+
+std::vector<std::vector<Vec2>> PolygonCollider::pieces() const {
+    if (!polygonProblem(points_).empty()) return {};
+    std::vector<Vec2> moved = points_;
+    for (Vec2& p : moved)
+        p = p + offset_;
+    return convexPieces(moved);
+}
+
+void BoxCollider::describe(TypeBuilder<BoxCollider>& type) {
+    type.field<bool>("isTrigger", &BoxCollider::isTrigger_)
+        .field<Vec2>("offset", &BoxCollider::offset_)
+        .field("size", &BoxCollider::size_)
+        .check([](const BoxCollider& c, Validation& v) {
+            if (!(c.size_.x > 0.0f && c.size_.y > 0.0f))
+                v.fail("\"" + c.object().path() + "\": a box collider's size must be above 0 both ways");
+        });
+}
+
+void PolygonCollider::describe(TypeBuilder<PolygonCollider>& type) {
+    type.field<bool>("isTrigger", &PolygonCollider::isTrigger_)
+        .field<Vec2>("offset", &PolygonCollider::offset_)
+        .field("points", &PolygonCollider::points_)
+        .check([](const PolygonCollider& c, Validation& v) {
+            if (std::string why = polygonProblem(c.points_); !why.empty())
+                v.fail("\"" + c.object().path() + "\": " + why);
+        });
+}
+
+} // namespace engine

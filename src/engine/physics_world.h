@@ -1,0 +1,63 @@
+// The 2D physics of a runtime: one Box2D world in world units (1 unit = 1 metre), gravity (0, -9.81).
+// It is made and installed the first time a body or a collider becomes active, so a program or a test
+// does nothing to get physics.
+//
+// Each fixed step, after the behaviours' fixed steps:
+//   1. colliders made, enabled or reshaped since the last step get their shapes;
+//   2. transforms moved by code (a parent moving, a reset) are pushed to their bodies;
+//   3. the world steps (sleeping is off: a resting body would stop noticing triggers that come to it);
+//   4. bodies write their poses back to their objects;
+//   5. the contact reports queued during the step go out, begin before end in the order Box2D found
+//      them, once per pair of colliders however many pieces each has.
+#pragma once
+
+#include <memory>
+
+#include "engine/math.h"
+#include "engine/runtime.h"
+
+namespace engine {
+
+class Collider;
+class RigidBody;
+
+class PhysicsWorld final : public System {
+public:
+    static constexpr Vec2 kGravity{0.0f, -9.81f};
+
+    // The physics world of that runtime, made and installed on first use.
+    static PhysicsWorld& of(Runtime& runtime);
+
+    explicit PhysicsWorld(Runtime& runtime);
+    ~PhysicsWorld() override;
+
+    Vec2 gravity() const;
+    void setGravity(Vec2 gravity);
+    // Bodies in the Box2D world, own static bodies of colliders included.
+    int bodyCount() const;
+
+    void physicsStep(Runtime& runtime) override;
+    void forget(Component& component) override;
+
+private:
+    friend class RigidBody;
+    friend class Collider;
+    struct Impl;
+
+    void add(RigidBody& body);
+    void remove(RigidBody& body);
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    void markReshape(Collider& collider);
+    void attachPending();
+    void attach(Collider& collider);
+    void detach(Collider& collider);
+    void pushTransforms();
+    void pullTransforms();
+    void dispatchContacts();
+
+    Runtime& runtime_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace engine
