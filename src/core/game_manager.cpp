@@ -136,12 +136,14 @@ void GameManager::Reset() {
 
 void GameManager::SetMusic() {
     musicOn = !musicOn;
-    AudioManager->SetMusic(musicOn);
+    if (AudioManager != nullptr) AudioManager->SetMusic(musicOn);
+    else engine::logOnce("the music toggle has no AudioManager next to the GameManager to switch");
 }
 
 void GameManager::SetSound() {
     soundOn = !soundOn;
-    AudioManager->SetSound(soundOn);
+    if (AudioManager != nullptr) AudioManager->SetSound(soundOn);
+    else engine::logOnce("the sound toggle has no AudioManager next to the GameManager to switch");
 }
 
 void GameManager::onAppPause(bool paused) {

@@ -40,7 +40,8 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
 // ---- runtime ---------------------------------------------------------------------------------------------
 
 Runtime::Runtime(RuntimeConfig config)
-    : config_(std::move(config)), random_(config_.seed), store_(config_.dataDir), assets_(config_.assetsDir) {
+    : config_(std::move(config)), random_(config_.seed), store_(config_.dataDir), assets_(config_.assetsDir),
+      audio_(std::make_unique<NullAudioDevice>()) {
     previous_ = g_current;
     g_current = this;
     routines_.reserve(64);
@@ -66,6 +67,10 @@ Runtime& Runtime::current() {
 }
 
 bool Runtime::exists() { return g_current != nullptr; }
+
+void Runtime::setAudioDevice(std::unique_ptr<AudioDevice> device) {
+    audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+}
 
 void Runtime::addSystem(System* system) { systems_.push_back(system); }
 
@@ -461,6 +466,8 @@ void Runtime::frame(double realSeconds) {
 
 void Runtime::endFrame() {
     for (System* s : systems_) s->endFrame(*this);
+    // Sound plays in real time: a paused game (time scale 0) does not hold it.
+    audio_->update(clock_.unscaledDeltaTime());
     if (!destroyQueue_.empty()) {
         std::vector<SceneObject*> queue;
         queue.swap(destroyQueue_);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/audio_device.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/random.h"
@@ -87,6 +88,10 @@ public:
     Input& input() { return input_; }
     const Input& input() const { return input_; }
     Assets& assets() { return assets_; }
+    // The sound device: the silent stand-in until the program puts a real one in. Sources move to a new
+    // device the next time they are used.
+    AudioDevice& audio() const { return *audio_; }
+    void setAudioDevice(std::unique_ptr<AudioDevice> device);
     TypeRegistry& types() { return TypeRegistry::global(); }
     const RuntimeConfig& config() const { return config_; }
     // Pixel size of the letterboxed view the game is shown in (the headless render size when headless).
@@ -196,6 +201,7 @@ private:
     SettingsStore store_;
     Input input_;
     Assets assets_;
+    std::unique_ptr<AudioDevice> audio_; // before the scene, so it outlives every source
     std::vector<System*> systems_;
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -1,0 +1,214 @@
+// The OpenAL sound device, heard through OpenAL's loopback device: a started source sounds at the pitch
+// it was given, a stopped one falls silent, play restarts, one-shots end by themselves, a bad clip is
+// reported and stays silent, and opening the device without a sound card costs one warning line.
+#include "engine/audio_source.h"
+#include "engine/log.h"
+#include "engine/platform_openal.h"
+#include "engine/runtime.h"
+
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <sndfile.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::AudioSource;
+using engine::OpenAlDevice;
+
+namespace {
+
+constexpr int kClipRate = 44100;
+constexpr double kToneHz = 440.0;
+
+// A mono sine clip as the game's clips are stored: OGG Vorbis.
+void writeSine(const fs::path& file, double seconds) {
+    SF_INFO info{};
+    info.samplerate = kClipRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    std::vector<float> samples(static_cast<std::size_t>(seconds * kClipRate));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * kToneHz *
+                                                        static_cast<double>(i) / kClipRate));
+    }
+    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
+    sf_close(out);
+}
+
+// Frequency of the left channel from its upward zero crossings.
+double frequency(const std::vector<float>& stereo, int rate) {
+    int crossings = 0;
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 2; i < stereo.size(); i += 2) {
+        if (stereo[i - 2] < 0.0f && stereo[i] >= 0.0f) {
+            const int frame = static_cast<int>(i / 2);
+            if (first < 0) first = frame;
+            last = frame;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return (crossings - 1) * static_cast<double>(rate) / (last - first);
+}
+
+float peak(const std::vector<float>& samples) {
+    float p = 0.0f;
+    for (float s : samples)
+        p = std::max(p, std::fabs(s));
+    return p;
+}
+
+class OpenAlDeviceTest : public ::testing::Test {
+protected:
+    OpenAlDeviceTest() {
+        // Tests run side by side in processes of their own: each gets its own folder.
+        root_ = fs::path(testing::TempDir()) / ("openal_device_test_" + std::to_string(getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "sounds");
+        writeSine(root_ / "sounds" / "sine.ogg", 2.0);
+        writeSine(root_ / "sounds" / "short.ogg", 0.25);
+        std::ofstream(root_ / "sounds" / "bad.ogg") << "not a sound";
+        engine::RuntimeConfig config;
+        config.assetsDir = root_;
+        rt_ = std::make_unique<engine::Runtime>(config);
+        auto device = OpenAlDevice::openLoopback();
+        if (device == nullptr) {
+            ADD_FAILURE() << "OpenAL has no loopback device";
+            return;
+        }
+        device_ = device.get();
+        rt_->setAudioDevice(std::move(device));
+    }
+    ~OpenAlDeviceTest() override {
+        rt_.reset();
+        fs::remove_all(root_);
+    }
+
+    AudioSource& source(const char* clip, float pitch = 1.0f) {
+        engine::AudioSourceSettings s;
+        s.clip = {clip};
+        s.pitch = pitch;
+        return rt_->createRoot(clip).addComponent<AudioSource>(std::move(s));
+    }
+    std::vector<float> render(double seconds) {
+        std::vector<float> out;
+        device_->render(out, static_cast<int>(seconds * device_->sampleRate()));
+        return out;
+    }
+
+    fs::path root_;
+    std::unique_ptr<engine::Runtime> rt_;
+    OpenAlDevice* device_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(OpenAlDeviceTest, AStartedSourceSoundsAtItsPitchAndAStoppedOneFallsSilent) {
+    ASSERT_NE(device_, nullptr);
+    for (float pitch : {1.0f, 0.8f, 1.7f}) {
+        SCOPED_TRACE(pitch);
+        AudioSource& s = source("sine", pitch);
+        EXPECT_EQ(peak(render(0.05)), 0.0f) << "nothing sounds before play";
+        s.play();
+        const std::vector<float> heard = render(0.5);
+        EXPECT_GT(peak(heard), 0.2f);
+        EXPECT_NEAR(frequency(heard, device_->sampleRate()), kToneHz * pitch, kToneHz * pitch * 0.01);
+        s.stop();
+        render(0.02); // room for a short fade-out
+        EXPECT_LT(peak(render(0.2)), 1e-5f);
+        EXPECT_FALSE(s.isPlaying());
+    }
+}
+
+TEST_F(OpenAlDeviceTest, PlayRestartsAPlayingSourceAndVolumeScalesIt) {
+    ASSERT_NE(device_, nullptr);
+    AudioSource& s = source("sine");
+    s.play();
+    const float loud = peak(render(0.3));
+    EXPECT_NEAR(s.time(), 0.3, 0.02);
+    s.play();
+    EXPECT_LT(s.time(), 0.02);
+    EXPECT_TRUE(s.isPlaying());
+    s.setVolume(0.25f);
+    render(0.02);
+    EXPECT_NEAR(peak(render(0.2)), loud * 0.25f, loud * 0.05f);
+}
+
+TEST_F(OpenAlDeviceTest, KeepingTimeAOneShotEndsByItselfAndALoopGoesOn) {
+    ASSERT_NE(device_, nullptr);
+    device_->setKeepTime(true); // as when the game runs on the loopback device for want of a card
+    AudioSource& once = source("short");
+    AudioSource& loop = source("sine");
+    loop.setLoop(true);
+    once.play();
+    loop.play();
+    rt_->frame(0.1);
+    rt_->frame(0.1);
+    EXPECT_TRUE(once.isPlaying());
+    for (int i = 0; i < 25; ++i)
+        rt_->frame(0.1); // 2.7 s: past the end of both clips
+    EXPECT_FALSE(once.isPlaying());
+    EXPECT_TRUE(loop.isPlaying());
+}
+
+TEST_F(OpenAlDeviceTest, AClipThatCannotBeReadIsNamedOnceAndStaysSilent) {
+    ASSERT_NE(device_, nullptr);
+    std::vector<std::string> log;
+    engine::setLogSink([&](std::string_view line) { log.emplace_back(line); });
+    AudioSource& bad = source("bad");
+    AudioSource& again = source("bad");
+    AudioSource& missing = source("missing");
+    bad.play();
+    again.play();
+    missing.play();
+    engine::setLogSink({});
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find((root_ / "sounds" / "bad.ogg").string()), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find((root_ / "sounds" / "missing.ogg").string()), std::string::npos) << log[1];
+    EXPECT_FALSE(bad.isPlaying());
+    EXPECT_EQ(peak(render(0.1)), 0.0f);
+}
+
+TEST(OpenAudioDevice, HeadlessHasNoDeviceAndNoSoundCardCostsOneWarningLine) {
+    auto headless = engine::openAudioDevice(true);
+    EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(headless.get()), nullptr);
+
+    // Catch what the sound libraries would print themselves while the device is opened.
+    const fs::path caught =
+        fs::path(testing::TempDir()) / ("open_audio_stderr_" + std::to_string(getpid()) + ".txt");
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    close(file);
+    std::vector<std::string> log;
+    engine::setLogSink([&](std::string_view line) { log.emplace_back(line); });
+    auto device = engine::openAudioDevice(false);
+    engine::setLogSink({});
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+
+    std::ifstream in(caught);
+    const std::string libraryOutput((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(caught);
+    EXPECT_EQ(libraryOutput, "");
+    auto* openal = dynamic_cast<OpenAlDevice*>(device.get());
+    ASSERT_NE(openal, nullptr);
+    if (openal->isLoopback()) {
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("no sound device"), std::string::npos) << log[0];
+    } else {
+        EXPECT_TRUE(log.empty()) << "a machine with a sound card plays without a warning";
+    }
+}
