@@ -8,6 +8,7 @@ mirrored).
 """
 
 import math
+import random
 
 import svgkit as k
 
@@ -338,7 +339,6 @@ def tyre():
     fig = k.Figure(svg, W)
     c = (90, 90)
     fig.add([k.circle(*c, 80, 60), k.circle(*c, 36, 40)[::-1]], "#4f5560", evenodd=True)
-    svg_ring = []
 
     def deco(s):
         for i in range(16):
@@ -349,7 +349,6 @@ def tyre():
 
     fig.raw(deco)
     fig.render()
-    del svg_ring
     return svg
 
 
@@ -483,8 +482,6 @@ def oil(variant):
     w, h = (2.4, 0.7) if variant != 2 else (1.8, 0.6)
     svg = canvas(w, h)
     Wd, H = w * PX, h * PX
-    import random
-
     rnd = random.Random(31 + variant)
     ctrl = []
     n = 12

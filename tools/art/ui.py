@@ -148,20 +148,18 @@ def icon_sound(on):
 
 
 def circular_arrow(c, r, width):
+    """A ring with a gap at the upper right and an arrow head at its start."""
     arc = k.arc_points(c[0], c[1], r, -60, 220, 24)
     ribbon = k.thick_line(arc, width, width, cap=False)
     tip = arc[0]
-    head = [k.polar(tip, -150, 4), k.polar(tip, 30, 14), k.polar(tip, -60, 16)]
-    head = [k.polar(tip, 120 + 180, 0)]
     a = math.radians(-60)
-    tangent = (-math.sin(a), math.cos(a))  # direction of travel at the start is reversed
+    tangent = (-math.sin(a), math.cos(a))
     nx, ny = math.cos(a), math.sin(a)
     L = width * 1.3
     p1 = (tip[0] + nx * L, tip[1] + ny * L)
     p2 = (tip[0] - nx * L, tip[1] - ny * L)
     p3 = (tip[0] - tangent[0] * L * 1.3, tip[1] - tangent[1] * L * 1.3)
-    head = k.smooth([p1, p3, p2], 1, True, 0.12)
-    return [ribbon, head]
+    return [ribbon, k.smooth([p1, p3, p2], 1, True, 0.12)]
 
 
 def icon_reset():
@@ -204,12 +202,8 @@ def icon_coin():
 
 
 def icon_lock():
-    def shackle(s):
-        pass
-
     svg = icon_svg()
     fig = k.Figure(svg, 5.0)
-    loop = k.thick_line(k.arc_points(32, 28, 13, 180, 360, 14) + [(45, 30)], 7, 7, cap=False)
     loop = k.thick_line([(19, 32)] + k.arc_points(32, 24, 13, 180, 360, 14) + [(45, 32)], 7)
     fig.add(loop, "#c9ced6", line="#5b6470", inner=0)
     fig.add(k.rrect(12, 28, 40, 30, 7), "#ffb347", band=0.14, inner=0)
@@ -220,7 +214,6 @@ def icon_lock():
 
     fig.raw(hole)
     fig.render()
-    del shackle
     return svg
 
 
