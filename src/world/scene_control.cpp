@@ -1,0 +1,45 @@
+#include "world/scene_control.h"
+
+#include "world/scene_admin.h"
+
+void SceneControl::describe(engine::TypeBuilder<SceneControl>& t) {
+    t.op("ResetPosition", &SceneControl::ResetPosition)
+        .op("Stop", &SceneControl::Stop)
+        .check([](const SceneControl& c, engine::Validation& v) {
+            if (c.object().getComponentInParent<SceneAdmin>() == nullptr) {
+                v.fail("\"" + c.object().path() +
+                       "\" needs a SceneAdmin on itself or an ancestor (a segment takes the world's velocity "
+                       "from its conveyor)");
+            }
+        });
+}
+
+void SceneControl::takeMovement() {
+    if (const SceneAdmin* admin = object().getComponentInParent<SceneAdmin>()) {
+        movement = admin->movement;
+    } else {
+        engine::logOnce("SceneControl on \"" + object().path() +
+                        "\": no SceneAdmin above it; the segment stays put");
+    }
+}
+
+void SceneControl::onEnable() {
+    takeMovement();
+}
+
+void SceneControl::onFirstFrame() {
+    takeMovement();
+}
+
+void SceneControl::onFixedStep() {
+    object().translate(movement * time().fixedDeltaTime());
+}
+
+void SceneControl::ResetPosition() {
+    const engine::Vec3 p = object().position();
+    object().setPosition({0.0f, p.y, 0.0f});
+}
+
+void SceneControl::Stop() {
+    movement = {};
+}
