@@ -214,9 +214,10 @@ void Runtime::deactivate(SceneObject& object) {
         if (!c.destroyed_) disableComponent(c);
     }
     killRoutinesOf(object);
-    // Every child, not only the active ones: a disabling step above may have switched a child off while this
-    // subtree was already going inactive, and that child's components still await their own disabling.
-    for (std::size_t i = 0; i < object.children_.size(); ++i) deactivate(*object.children_[i]);
+    for (std::size_t i = 0; i < object.children_.size(); ++i) {
+        SceneObject& child = *object.children_[i];
+        if (child.active_) deactivate(child);
+    }
 }
 
 void Runtime::componentEnabledChanged(Component& c) {

@@ -50,7 +50,9 @@ void SceneObject::setActive(bool active) {
     if (runtime_ == nullptr) return;
     const bool after = activeInHierarchy();
     if (!before && after) runtime_->onSubtreeActivated(*this);
-    else if (before && !after) runtime_->onSubtreeDeactivated(*this);
+    // Also when an ancestor is already going inactive: a disabling step that switches a child off reaches the
+    // child's components now, in the order it asks for (with nothing left enabled below, this does nothing).
+    else if (!active) runtime_->onSubtreeDeactivated(*this);
 }
 
 namespace {
