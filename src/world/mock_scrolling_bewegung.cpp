@@ -1,7 +1,7 @@
 #include "world/mock_scrolling_bewegung.h"
 
 #include "core/game_manager.h"
-#include "world/scene_admin.h"
+#include "world/parallax.h"
 
 void MockScrollingBewegung::describe(engine::TypeBuilder<MockScrollingBewegung>& t) {
     t.field("parallaxFactor", &MockScrollingBewegung::parallaxFactor)
@@ -13,17 +13,11 @@ void MockScrollingBewegung::onFirstFrame() {
 }
 
 void MockScrollingBewegung::StartMovement() {
-    if (const SceneAdmin* admin = findObjectOfType<SceneAdmin>()) {
-        movement = admin->movement.xy();
-    } else {
-        engine::logOnce("MockScrollingBewegung on \"" + object().path() +
-                        "\": the scene has no SceneAdmin; the scenery stays put");
-    }
+    readWorldVelocity(movement, object());
 }
 
 void MockScrollingBewegung::onFixedStep() {
-    const engine::Vec2 step = movement * (time().fixedDeltaTime() * parallaxFactor);
-    object().translate({step.x, step.y, 0.0f});
+    parallaxStep(object(), movement, parallaxFactor);
     // Nothing switches it on again: the scenery is gone until the application restarts.
     if (object().position().x < kGoneBelowX) object().setActive(false);
 }

@@ -1,6 +1,6 @@
 #include "world/scrolling_bewegung.h"
 
-#include "world/scene_admin.h"
+#include "world/parallax.h"
 #include "world/scrolling.h"
 
 void ScrollingBewegung::describe(engine::TypeBuilder<ScrollingBewegung>& t) {
@@ -24,17 +24,11 @@ void ScrollingBewegung::onFirstFrame() {
 }
 
 void ScrollingBewegung::onFixedStep() {
-    const engine::Vec2 step = movement * (time().fixedDeltaTime() * parallaxFactor);
-    object().translate({step.x, step.y, 0.0f});
+    parallaxStep(object(), movement, parallaxFactor);
 }
 
 void ScrollingBewegung::StartMoving() {
-    if (const SceneAdmin* admin = findObjectOfType<SceneAdmin>()) {
-        movement = admin->movement.xy();
-    } else {
-        engine::logOnce("ScrollingBewegung on \"" + object().path() +
-                        "\": the scene has no SceneAdmin; the tile stays put");
-    }
+    readWorldVelocity(movement, object());
 }
 
 void ScrollingBewegung::StopMoving() {
