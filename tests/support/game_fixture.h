@@ -23,7 +23,8 @@ protected:
         engine::EventRegistry::clearAll();
     }
 
-    virtual engine::RuntimeConfig config() { return {}; }
+    // The configuration every test runtime starts from (a store in memory, no assets).
+    static engine::RuntimeConfig config() { return {}; }
 
     engine::Runtime& rt() { return *runtime_; }
 
