@@ -1,12 +1,20 @@
 #include "world/coin_control.h"
 
+#include "engine/physics_collider.h"
 #include "engine/sprite_renderer.h"
 #include "player/player_control.h"
 
 void CoinControl::describe(engine::TypeBuilder<CoinControl>& t) {
     t.op("inactivate", &CoinControl::inactivate).check([](const CoinControl& c, engine::Validation& v) {
-        v.requireComponent<engine::SpriteRenderer>(c.object(), "SpriteRenderer",
-                                                   "a collected coin hides its picture");
+        const engine::SceneObject& o = c.object();
+        v.requireComponent<engine::SpriteRenderer>(o, "SpriteRenderer", "a collected coin hides its picture");
+        bool trigger = false;
+        for (const auto& component : o.components()) {
+            const auto* collider = dynamic_cast<const engine::Collider*>(component.get());
+            trigger = trigger || (collider != nullptr && collider->isTrigger());
+        }
+        if (!trigger)
+            v.fail("\"" + o.path() + "\" needs a trigger collider (the swimmer collects a coin by touch)");
     });
 }
 

@@ -109,6 +109,35 @@ TEST_F(CoinTest, ACoinInASegmentReArmsWhenTheSegmentComesBackIntoPlay) {
     EXPECT_EQ(counted(), 2);
 }
 
+TEST_F(CoinTest, TheSwimmersBodyCollectsACoinThroughItsTriggerOnceAndAnObstacleNever) {
+    rt().assets().addSprite({.name = "coin", .size = {0.5f, 0.5f}, .pivot = {0.5f, 0.5f}, .file = {}});
+    enter(R"({"objects": [
+        {"name": "Coin", "position": [0, 0], "components": [
+            {"type": "SpriteRenderer", "sprite": "coin"},
+            {"type": "BoxCollider", "size": [0.5, 0.5], "isTrigger": true},
+            {"type": "CoinControl"}]},
+        {"name": "Swimmer", "tag": "Player", "position": [0, 5], "components": [
+            {"type": "BoxCollider", "size": [1, 1]},
+            {"type": "RigidBody", "gravityScale": 0}]},
+        {"name": "Fish", "tag": "Obstacle", "position": [0, 0], "components": [
+            {"type": "BoxCollider", "size": [1, 1]},
+            {"type": "RigidBody", "gravityScale": 0}]}]})");
+    const CoinControl& coin = *rt().findObjectOfType<CoinControl>();
+    SceneObject& swimmer = *rt().findWithTag("Player");
+    steps(2);
+    EXPECT_EQ(counted(), 0) << "the obstacle lies on the coin";
+    EXPECT_TRUE(visible(coin));
+    swimmer.setPosition({0.0f, 0.2f, 0.0f});
+    steps(2);
+    EXPECT_EQ(counted(), 1);
+    EXPECT_FALSE(visible(coin));
+    swimmer.setPosition({0.0f, 5.0f, 0.0f}); // away and back: a second contact
+    steps(2);
+    swimmer.setPosition({0.0f, -0.2f, 0.0f});
+    steps(2);
+    EXPECT_EQ(counted(), 1);
+}
+
 TEST_F(CoinTest, AHolderShowsOneSetPerEnablingWithEvenChance) {
     for (const int sets : {3, 1, 0}) {
         SCOPED_TRACE(testing::Message() << sets << " sets");

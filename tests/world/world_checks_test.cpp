@@ -40,8 +40,11 @@ TEST_F(WorldChecksTest, FaultyWorldContentIsRefusedAtLoadNamingWhereAndWhy) {
          "/objects/0/components/0", "\"Strip/T\" needs a ScrollingBewegung"},
         {R"({"name": "T", "components": [{"type": "ScrollingBewegung"}]})", "/objects/0/components/0",
          "needs a parent with a Scrolling"},
-        {R"({"name": "Coin", "components": [{"type": "CoinControl"}]})", "/objects/0/components/0",
-         "\"Coin\" needs a SpriteRenderer"},
+        {R"({"name": "Coin", "components": [{"type": "BoxCollider", "isTrigger": true}, {"type": "CoinControl"}]})",
+         "/objects/0/components/1", "\"Coin\" needs a SpriteRenderer"},
+        {R"({"name": "Coin", "components": [{"type": "SpriteRenderer", "sprite": "tile"}, {"type": "BoxCollider"},
+                                            {"type": "CoinControl"}]})",
+         "/objects/0/components/2", "\"Coin\" needs a trigger collider"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
