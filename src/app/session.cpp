@@ -14,8 +14,10 @@
 #include "app/script.h"
 #include "core/game_types.h"
 #include "engine/log.h"
+#include "engine/platform_openal.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
+#include "engine/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -116,6 +118,9 @@ int runSession(const CommandLine& options, const char* programPath) {
         engine::Trace::setActive(traceFile.trace.get());
     }
     runtime.setViewSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    // The sound device comes before the first scene, so its sources load their clips as they are made.
+    runtime.setAudioDevice(engine::openAudioDevice(options.headless));
+    runtime.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(runtime.types());
     if (auto report = runtime.store().load()) std::fprintf(stderr, "undertow: %s\n", report->c_str());
     if (auto err = runtime.assets().loadCatalog()) return fail(*err);
