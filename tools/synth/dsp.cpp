@@ -47,10 +47,13 @@ std::uint64_t Rng::next() {
     return z ^ (z >> 31);
 }
 
-double Rng::uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
+double Rng::uniform() {
+    return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
+}
 
 OscillatorState::OscillatorState(Wave wave, double startPhase, std::uint64_t noiseSeed)
-    : wave_(wave), phase_(startPhase), noise_(noiseSeed) {}
+    : wave_(wave), phase_(startPhase), noise_(noiseSeed) {
+}
 
 double OscillatorState::next(double hz, int sampleRate, double phaseShift) {
     const double dt = std::min(hz / sampleRate, 0.49);
@@ -142,13 +145,16 @@ FilterBank::FilterBank(const std::vector<Filter>& filters, int channels, int sam
 
 void FilterBank::process(double* frame) {
     for (int c = 0; c < channels_; ++c)
-        for (Biquad& b : perChannel_[static_cast<std::size_t>(c)]) frame[c] = b.process(frame[c]);
+        for (Biquad& b : perChannel_[static_cast<std::size_t>(c)])
+            frame[c] = b.process(frame[c]);
 }
 
 DelayEffect::DelayEffect(const Delay& delay, double secondsPerBeat, int channels, int sampleRate)
     : settings_(delay), channels_(channels),
-      length_(std::max<std::size_t>(1, static_cast<std::size_t>(std::llround(delay.beats * secondsPerBeat * sampleRate)))),
-      lines_(static_cast<std::size_t>(channels), std::vector<double>(length_, 0.0)) {}
+      length_(std::max<std::size_t>(
+          1, static_cast<std::size_t>(std::llround(delay.beats * secondsPerBeat * sampleRate)))),
+      lines_(static_cast<std::size_t>(channels), std::vector<double>(length_, 0.0)) {
+}
 
 void DelayEffect::process(double* frame) {
     for (int c = 0; c < channels_; ++c) {
@@ -180,13 +186,15 @@ ReverbEffect::ReverbEffect(const Reverb& reverb, int channels, int sampleRate)
             longestComb_ = std::max(longestComb_, n);
         }
         for (std::size_t i = 0; i < 4; ++i)
-            allPasses_[c][i].buffer.assign(static_cast<std::size_t>(std::lround((allPassLengths[i] + spread) * scale)), 0.0);
+            allPasses_[c][i].buffer.assign(
+                static_cast<std::size_t>(std::lround((allPassLengths[i] + spread) * scale)), 0.0);
     }
 }
 
 void ReverbEffect::process(double* frame) {
     double input = 0.0;
-    for (int c = 0; c < channels_; ++c) input += frame[c];
+    for (int c = 0; c < channels_; ++c)
+        input += frame[c];
     input *= 0.015 * 2.0 / channels_;
     for (std::size_t c = 0; c < combs_.size(); ++c) {
         double wet = 0.0;
@@ -219,16 +227,20 @@ void applyEffect(FrameEffect& effect, Channels& audio, bool loop) {
     std::vector<double> frame(channels);
     const auto pass = [&](bool keep) {
         for (std::size_t i = 0; i < frames; ++i) {
-            for (std::size_t c = 0; c < channels; ++c) frame[c] = audio[c][i];
+            for (std::size_t c = 0; c < channels; ++c)
+                frame[c] = audio[c][i];
             effect.process(frame.data());
             if (keep)
-                for (std::size_t c = 0; c < channels; ++c) audio[c][i] = frame[c];
+                for (std::size_t c = 0; c < channels; ++c)
+                    audio[c][i] = frame[c];
         }
     };
     if (loop) {
-        const std::int64_t warmUps = std::max<std::int64_t>(1, (effect.tailFrames() + static_cast<std::int64_t>(frames) - 1) /
-                                                                   static_cast<std::int64_t>(frames));
-        for (std::int64_t w = 0; w < warmUps; ++w) pass(false);
+        const std::int64_t warmUps =
+            std::max<std::int64_t>(1, (effect.tailFrames() + static_cast<std::int64_t>(frames) - 1) /
+                                          static_cast<std::int64_t>(frames));
+        for (std::int64_t w = 0; w < warmUps; ++w)
+            pass(false);
     }
     pass(true);
 }
@@ -236,7 +248,8 @@ void applyEffect(FrameEffect& effect, Channels& audio, bool loop) {
 double samplePeak(const Channels& audio) {
     double peak = 0.0;
     for (const auto& channel : audio)
-        for (double x : channel) peak = std::max(peak, std::abs(x));
+        for (double x : channel)
+            peak = std::max(peak, std::abs(x));
     return peak;
 }
 
@@ -257,7 +270,8 @@ struct Interpolator {
                 taps[f][k] = sinc * window;
                 sum += taps[f][k];
             }
-            for (double& t : taps[f]) t /= sum;
+            for (double& t : taps[f])
+                t /= sum;
         }
     }
 };
@@ -273,15 +287,20 @@ std::vector<double> framePeaks(const Channels& audio, bool loop) {
         // Beyond the ends a one-shot is silent and a loop is itself again.
         for (std::size_t i = 0; i < padded.size(); ++i) {
             const auto source = static_cast<std::int64_t>(i) - static_cast<std::int64_t>(pad);
-            if (loop) padded[i] = x[wrapIndex(source, frames)];
-            else padded[i] = source < 0 || source >= static_cast<std::int64_t>(frames) ? 0.0 : x[static_cast<std::size_t>(source)];
+            if (loop)
+                padded[i] = x[wrapIndex(source, frames)];
+            else
+                padded[i] = source < 0 || source >= static_cast<std::int64_t>(frames)
+                                ? 0.0
+                                : x[static_cast<std::size_t>(source)];
         }
         for (std::size_t n = 0; n < frames; ++n) {
             double p = std::abs(x[n]);
             const double* base = padded.data() + n + pad - (halfTaps - 1);
             for (const auto& taps : interpolator.taps) {
                 double y = 0.0;
-                for (std::size_t k = 0; k < taps.size(); ++k) y += taps[k] * base[k];
+                for (std::size_t k = 0; k < taps.size(); ++k)
+                    y += taps[k] * base[k];
                 p = std::max(p, std::abs(y));
             }
             peaks[n] = std::max(peaks[n], p);
@@ -302,9 +321,11 @@ std::vector<double> slidingMin(const std::vector<double>& v, std::size_t radius,
     std::deque<std::pair<std::int64_t, double>> window; // increasing values
     for (std::int64_t i = -r; i < n + r; ++i) {
         const double x = value(i + r);
-        while (!window.empty() && window.back().second >= x) window.pop_back();
+        while (!window.empty() && window.back().second >= x)
+            window.pop_back();
         window.emplace_back(i + r, x);
-        while (window.front().first < i - r) window.pop_front();
+        while (window.front().first < i - r)
+            window.pop_front();
         if (i >= 0 && i < n) out[static_cast<std::size_t>(i)] = window.front().second;
     }
     return out;
@@ -320,7 +341,8 @@ std::vector<double> boxMean(const std::vector<double>& v, std::size_t radius, bo
     };
     std::vector<double> out(v.size());
     double sum = 0.0;
-    for (std::int64_t i = -r; i <= r; ++i) sum += value(i);
+    for (std::int64_t i = -r; i <= r; ++i)
+        sum += value(i);
     const double width = static_cast<double>(2 * r + 1);
     for (std::int64_t i = 0; i < n; ++i) {
         out[static_cast<std::size_t>(i)] = sum / width;
@@ -341,15 +363,18 @@ double loudestRms(const Channels& audio, int sampleRate, double windowSeconds, b
     if (frames == 0) return 0.0;
     std::vector<double> power(frames, 0.0);
     for (const auto& channel : audio)
-        for (std::size_t i = 0; i < frames; ++i) power[i] += channel[i] * channel[i] / static_cast<double>(audio.size());
+        for (std::size_t i = 0; i < frames; ++i)
+            power[i] += channel[i] * channel[i] / static_cast<double>(audio.size());
     const auto window = static_cast<std::size_t>(windowSeconds * sampleRate);
     if (window >= frames) {
         double sum = 0.0;
-        for (double p : power) sum += p;
+        for (double p : power)
+            sum += p;
         return std::sqrt(sum / static_cast<double>(frames));
     }
     double sum = 0.0;
-    for (std::size_t i = 0; i < window; ++i) sum += power[i];
+    for (std::size_t i = 0; i < window; ++i)
+        sum += power[i];
     double best = sum;
     const std::size_t starts = loop ? frames : frames - window + 1;
     for (std::size_t i = 1; i < starts; ++i) {
@@ -359,16 +384,16 @@ double loudestRms(const Channels& audio, int sampleRate, double windowSeconds, b
     return std::sqrt(std::max(best, 0.0) / static_cast<double>(window));
 }
 
-void limit(Channels& audio, double ceiling, int sampleRate, bool loop) {
+double limit(Channels& audio, double ceiling, int sampleRate, bool loop) {
     const std::size_t frames = audio.empty() ? 0 : audio[0].size();
-    if (frames == 0) return;
+    if (frames == 0) return 1.0;
     std::vector<double> need = framePeaks(audio, loop);
     bool anyOver = false;
     for (double& g : need) {
         anyOver = anyOver || g > ceiling;
         g = g > ceiling ? ceiling / g : 1.0;
     }
-    if (!anyOver) return;
+    if (!anyOver) return 1.0;
     // The gain is the mean of a sliding minimum of the same reach, so at every frame it is at most the gain
     // that frame needs; the reach also spans the interpolator so peaks between samples are covered.
     const auto reach = static_cast<std::size_t>(std::max(0.0015 * sampleRate, 2.0 * halfTaps));
@@ -384,12 +409,18 @@ void limit(Channels& audio, double ceiling, int sampleRate, bool loop) {
             smooth[i] = g;
         }
     for (auto& channel : audio)
-        for (std::size_t i = 0; i < frames; ++i) channel[i] *= smooth[i];
+        for (std::size_t i = 0; i < frames; ++i)
+            channel[i] *= smooth[i];
     // Guarantee the ceiling even where the gain moved within the interpolator's span.
+    double least = *std::min_element(smooth.begin(), smooth.end());
     const double after = truePeak(audio, loop);
-    if (after > ceiling)
+    if (after > ceiling) {
         for (auto& channel : audio)
-            for (double& x : channel) x *= ceiling / after;
+            for (double& x : channel)
+                x *= ceiling / after;
+        least *= ceiling / after;
+    }
+    return least;
 }
 
 } // namespace synth

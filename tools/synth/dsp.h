@@ -2,11 +2,11 @@
 // biquad filters, a delay, a reverb, a true-peak estimate and a look-ahead limiter.
 #pragma once
 
+#include "recipe.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include "recipe.h"
 
 namespace synth {
 
@@ -132,7 +132,8 @@ double truePeak(const Channels& audio, bool loop);
 double loudestRms(const Channels& audio, int sampleRate, double windowSeconds, bool loop);
 
 // Look-ahead limiter: scales down just enough, with smooth gain changes, that no sample and no true-peak
-// estimate exceeds `ceiling` (linear). A loop's gain curve wraps around its seam.
-void limit(Channels& audio, double ceiling, int sampleRate, bool loop);
+// estimate exceeds `ceiling` (linear). A loop's gain curve wraps around its seam. Returns the smallest
+// gain it applied (1: untouched).
+double limit(Channels& audio, double ceiling, int sampleRate, bool loop);
 
 } // namespace synth

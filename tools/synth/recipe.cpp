@@ -11,7 +11,8 @@
 namespace synth {
 
 RecipeError::RecipeError(const std::string& file, int line, const std::string& reason)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason) {}
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason) {
+}
 
 double Sweep::at(double t) const {
     if (seconds <= 0.0 || t >= seconds) return to;
@@ -37,7 +38,8 @@ std::optional<double> noteHz(std::string_view name) {
     if (letter < 'A' || letter > 'G') return std::nullopt;
     int semitone = semitoneOfLetter[letter - 'A'];
     std::size_t i = 1;
-    while (i < name.size() && (name[i] == '#' || name[i] == 'b')) semitone += name[i++] == '#' ? 1 : -1;
+    while (i < name.size() && (name[i] == '#' || name[i] == 'b'))
+        semitone += name[i++] == '#' ? 1 : -1;
     int octave = 0;
     const char* first = name.data() + i;
     const char* last = name.data() + name.size();
@@ -63,10 +65,16 @@ std::vector<Line> splitLines(std::string_view text) {
         if (end == std::string_view::npos) end = text.size();
         std::string_view raw = text.substr(pos, end - pos);
         ++number;
-        if (const std::size_t hash = raw.find('#'); hash != std::string_view::npos) raw = raw.substr(0, hash);
+        // A comment is a word that starts with '#'; inside a word '#' is a sharp (F#3).
+        for (std::size_t hash = raw.find('#'); hash != std::string_view::npos; hash = raw.find('#', hash + 1))
+            if (hash == 0 || raw[hash - 1] == ' ' || raw[hash - 1] == '\t') {
+                raw = raw.substr(0, hash);
+                break;
+            }
         Line line{number, {}};
         std::istringstream words{std::string(raw)};
-        for (std::string word; words >> word;) line.words.push_back(word);
+        for (std::string word; words >> word;)
+            line.words.push_back(word);
         if (!line.words.empty()) lines.push_back(std::move(line));
         pos = end + 1;
     }
@@ -86,7 +94,9 @@ class Reader {
 public:
     Reader(const std::string& file, const Line& line) : file_(file), line_(line) {}
 
-    [[noreturn]] void fail(const std::string& reason) const { throw RecipeError(file_, line_.number, reason); }
+    [[noreturn]] void fail(const std::string& reason) const {
+        throw RecipeError(file_, line_.number, reason);
+    }
     const std::string& command() const { return line_.words[0]; }
     int lineNumber() const { return line_.number; }
     bool done() const { return next_ >= line_.words.size(); }
@@ -102,7 +112,8 @@ public:
         if (!value) fail("'" + command() + "': " + what + " must be a number, not '" + text + "'");
         if (*value < low || *value > high) {
             std::ostringstream range;
-            range << "'" << command() << "': " << what << " " << text << " is outside " << low << " to " << high;
+            range << "'" << command() << "': " << what << " " << text << " is outside " << low << " to "
+                  << high;
             fail(range.str());
         }
         return *value;
@@ -121,7 +132,8 @@ public:
             const auto found = handlers.find(key);
             if (found == handlers.end()) {
                 std::string known;
-                for (const auto& [name, handler] : handlers) known += (known.empty() ? "" : ", ") + name;
+                for (const auto& [name, handler] : handlers)
+                    known += (known.empty() ? "" : ", ") + name;
                 fail("'" + command() + "': unknown option '" + key + "' (known: " + known + ")");
             }
             found->second();
@@ -137,8 +149,10 @@ private:
 constexpr double maxHz = 20000.0;
 
 Wave parseWave(Reader& in) {
-    static const std::map<std::string, Wave> waves{{"sine", Wave::Sine},   {"triangle", Wave::Triangle},
-                                                   {"square", Wave::Square}, {"saw", Wave::Saw},
+    static const std::map<std::string, Wave> waves{{"sine", Wave::Sine},
+                                                   {"triangle", Wave::Triangle},
+                                                   {"square", Wave::Square},
+                                                   {"saw", Wave::Saw},
                                                    {"noise", Wave::Noise}};
     const std::string name = in.word("a wave");
     const auto found = waves.find(name);
@@ -156,14 +170,22 @@ std::optional<FilterKind> filterKind(const std::string& command) {
 Filter parseFilter(Reader& in, FilterKind kind, bool sweepAllowed) {
     Filter filter{kind, {}, 0.7071};
     filter.cutoff.from = filter.cutoff.to = in.number("a cutoff in Hz", 10.0, maxHz);
-    in.options({{"to",
-                 [&] {
-                     if (!sweepAllowed) in.fail("'" + in.command() + "': a bus filter cannot sweep; sweep it in the instrument");
-                     filter.cutoff.to = in.number("a target cutoff in Hz", 10.0, maxHz);
-                     in.expect("in");
-                     filter.cutoff.seconds = in.number("a sweep time in seconds", 0.001, 600.0);
-                 }},
-                {"q", [&] { filter.q = in.number("a q", 0.1, 30.0); }}});
+    in.options(
+        {{"to",
+          [&] {
+              if (!sweepAllowed)
+                  in.fail("'" + in.command() + "': a bus filter cannot sweep; sweep it in the instrument");
+              filter.cutoff.to = in.number("a target cutoff in Hz", 10.0, maxHz);
+              in.expect("in");
+              filter.cutoff.seconds = in.number("a sweep time in seconds", 0.001, 600.0);
+          }},
+         {"q", [&] { filter.q = in.number("a q", 0.1, 30.0); }},
+         {"wobble", [&] {
+              if (!sweepAllowed)
+                  in.fail("'" + in.command() + "': a bus filter cannot wobble; wobble it in the instrument");
+              filter.wobbleHz = in.number("a wobble rate in Hz", 0.01, 50.0);
+              filter.wobbleOctaves = in.number("a wobble depth in octaves", 0.0, 4.0);
+          }}});
     return filter;
 }
 
@@ -178,7 +200,8 @@ double parseBeats(Reader& in, std::string_view text, std::string_view token) {
         value = parseNumber(text);
     }
     if (!value || *value <= 0.0 || *value > 1000.0)
-        in.fail("note '" + std::string(token) + "': length '" + std::string(text) + "' is not a positive number of beats");
+        in.fail("note '" + std::string(token) + "': length '" + std::string(text) +
+                "' is not a positive number of beats");
     return *value;
 }
 
@@ -201,7 +224,8 @@ void parseNoteToken(Reader& in, Track& track, double defaultBeats, const std::st
     for (std::size_t pos = suffix; pos < token.size();) {
         const char kind = token[pos];
         const std::size_t end = token.find_first_of(":*x", pos + 1);
-        const std::string_view value = std::string_view(token).substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+        const std::string_view value = std::string_view(token).substr(
+            pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
         if (kind == ':') {
             beats = parseBeats(in, value, token);
         } else if (kind == '*') {
@@ -210,7 +234,8 @@ void parseNoteToken(Reader& in, Track& track, double defaultBeats, const std::st
             velocity = *v;
         } else {
             const auto n = parseNumber(value);
-            if (!n || *n < 1 || *n > 256 || *n != std::floor(*n)) in.fail("note '" + token + "': repeat count must be a whole 1 to 256");
+            if (!n || *n < 1 || *n > 256 || *n != std::floor(*n))
+                in.fail("note '" + token + "': repeat count must be a whole 1 to 256");
             repeats = static_cast<int>(*n);
         }
         pos = end == std::string::npos ? token.size() : end;
@@ -223,13 +248,16 @@ void parseNoteToken(Reader& in, Track& track, double defaultBeats, const std::st
             if (plus == std::string_view::npos) plus = base.size();
             const std::string_view name = base.substr(start, plus - start);
             const auto hz = pitchHz(name);
-            if (!hz) in.fail("note '" + token + "': '" + std::string(name) + "' is not a note (C4, F#3, Bb2, 440hz) or a rest (r)");
+            if (!hz)
+                in.fail("note '" + token + "': '" + std::string(name) +
+                        "' is not a note (C4, F#3, Bb2, 440hz) or a rest (r)");
             pitches.push_back(*hz);
             start = plus + 1;
         }
     }
     for (int i = 0; i < repeats; ++i) {
-        for (double hz : pitches) track.notes.push_back({track.sequenceBeats, beats, hz, velocity});
+        for (double hz : pitches)
+            track.notes.push_back({track.sequenceBeats, beats, hz, velocity});
         track.sequenceBeats += beats;
     }
 }
@@ -239,7 +267,7 @@ struct Parser {
     Recipe recipe;
     enum class Block { None, Instrument, Track, Master } block = Block::None;
     double stepBeats = 1.0; // default note length of the current track
-    int masterLine = 0;        // 0 until a master block is opened
+    int masterLine = 0;     // 0 until a master block is opened
     bool fadeGiven = false;
 
     void topLevel(Reader& in) {
@@ -259,7 +287,8 @@ struct Parser {
             if (n != std::floor(n)) in.fail("a loop is a whole number of bars");
             recipe.loopBars = static_cast<int>(n);
             const std::string unit = in.word("'bars'");
-            if (unit != "bars" && unit != "bar") in.fail("'loop' counts bars: write 'loop " + std::to_string(recipe.loopBars) + " bars'");
+            if (unit != "bars" && unit != "bar")
+                in.fail("'loop' counts bars: write 'loop " + std::to_string(recipe.loopBars) + " bars'");
         } else if (c == "length") {
             recipe.lengthSeconds = in.number("seconds", 0.005, 600);
         } else if (c == "peak") {
@@ -322,7 +351,8 @@ struct Parser {
         } else if (c == "gain") {
             inst.gainDb = in.number("decibels", -60, 24);
         } else {
-            in.fail("unknown instrument command '" + c + "' (osc, envelope, pitch, vibrato, tremolo, lowpass, highpass, bandpass, drive, gain)");
+            in.fail("unknown instrument command '" + c +
+                    "' (osc, envelope, pitch, vibrato, tremolo, lowpass, highpass, bandpass, drive, gain)");
         }
         in.finish();
     }
@@ -371,7 +401,8 @@ struct Parser {
                     const double bar = track.sequenceBeats / recipe.meter;
                     if (std::abs(bar - std::round(bar)) > 1e-6) {
                         std::ostringstream where;
-                        where << "bar line at beat " << track.sequenceBeats << " is not on a bar boundary (meter " << recipe.meter << ")";
+                        where << "bar line at beat " << track.sequenceBeats
+                              << " is not on a bar boundary (meter " << recipe.meter << ")";
                         in.fail(where.str());
                     }
                     continue;
@@ -382,24 +413,30 @@ struct Parser {
             Scatter s;
             s.line = in.lineNumber();
             s.count = static_cast<int>(in.number("a count", 1, 10000));
-            in.options({{"time", [&] {
+            in.options({{"time",
+                         [&] {
                              s.startSeconds = in.number("a start in seconds", 0, 600);
                              s.endSeconds = in.number("an end in seconds", 0, 600);
-                             if (s.endSeconds <= s.startSeconds) in.fail("'scatter': the time span must end after it starts");
+                             if (s.endSeconds <= s.startSeconds)
+                                 in.fail("'scatter': the time span must end after it starts");
                          }},
-                        {"pitch", [&] {
+                        {"pitch",
+                         [&] {
                              s.lowHz = in.number("a lowest Hz", 1, maxHz);
                              s.highHz = in.number("a highest Hz", s.lowHz, maxHz);
                          }},
                         {"length", [&] { s.lengthSeconds = in.number("seconds", 0.001, 60); }},
-                        {"velocity", [&] {
+                        {"velocity",
+                         [&] {
                              s.softest = in.number("a softest velocity", 0, 4);
                              s.loudest = in.number("a loudest velocity", s.softest, 4);
                          }},
                         {"spread", [&] { s.spread = in.number("a pan spread", 0, 1); }}});
             track.scatters.push_back(s);
         } else {
-            in.fail("unknown track command '" + c + "' (use, notes, step, scatter, start, gain, pan, lowpass, highpass, bandpass, delay, reverb)");
+            in.fail("unknown track command '" + c +
+                    "' (use, notes, step, scatter, start, gain, pan, lowpass, highpass, bandpass, delay, "
+                    "reverb)");
         }
         in.finish();
     }
@@ -411,7 +448,8 @@ struct Parser {
             const std::string name = in.word("a name");
             in.finish();
             const bool isTrack = c == "track";
-            const bool taken = isTrack ? std::any_of(recipe.tracks.begin(), recipe.tracks.end(), [&](const Track& t) { return t.name == name; })
+            const bool taken = isTrack ? std::any_of(recipe.tracks.begin(), recipe.tracks.end(),
+                                                     [&](const Track& t) { return t.name == name; })
                                        : recipe.findInstrument(name) != nullptr;
             if (taken) in.fail(c + " '" + name + "' is defined twice");
             if (isTrack) {
@@ -428,7 +466,8 @@ struct Parser {
         }
         if (c == "master") {
             in.finish();
-            if (masterLine != 0) in.fail("'master' is given twice (first on line " + std::to_string(masterLine) + ")");
+            if (masterLine != 0)
+                in.fail("'master' is given twice (first on line " + std::to_string(masterLine) + ")");
             masterLine = raw.number;
             block = Block::Master;
             return;
@@ -445,37 +484,46 @@ struct Parser {
             break;
         case Block::Master:
             if (!busLine(in, recipe.master, true))
-                in.fail("unknown master command '" + c + "' (gain, lowpass, highpass, bandpass, delay, reverb)");
+                in.fail("unknown master command '" + c +
+                        "' (gain, lowpass, highpass, bandpass, delay, reverb)");
             break;
         }
     }
-    [[noreturn]] void fail(int lineNumber, const std::string& reason) const { throw RecipeError(file, lineNumber, reason); }
+    [[noreturn]] void fail(int lineNumber, const std::string& reason) const {
+        throw RecipeError(file, lineNumber, reason);
+    }
 
     void check() {
         if (recipe.loop() == (recipe.lengthSeconds > 0))
-            fail(0, recipe.loop() ? "give either 'loop N bars' or 'length SECONDS', not both" : "give 'loop N bars' or 'length SECONDS'");
-        if (recipe.loop() && fadeGiven)
-            fail(0, "a loop cannot fade: its end runs into its start");
+            fail(0, recipe.loop() ? "give either 'loop N bars' or 'length SECONDS', not both"
+                                  : "give 'loop N bars' or 'length SECONDS'");
+        if (recipe.loop() && fadeGiven) fail(0, "a loop cannot fade: its end runs into its start");
         if (recipe.tracks.empty()) fail(0, "no track: nothing would sound");
         const double loopBeats = recipe.loopBars * recipe.meter;
         for (std::size_t i = 0; i < recipe.tracks.size(); ++i) {
             const Track& track = recipe.tracks[i];
-            if (track.instrument.empty()) fail(track.line, "track '" + track.name + "' has no 'use INSTRUMENT'");
+            if (track.instrument.empty())
+                fail(track.line, "track '" + track.name + "' has no 'use INSTRUMENT'");
             const Instrument* inst = recipe.findInstrument(track.instrument);
-            if (!inst) fail(track.line, "track '" + track.name + "' uses unknown instrument '" + track.instrument + "'");
+            if (!inst)
+                fail(track.line,
+                     "track '" + track.name + "' uses unknown instrument '" + track.instrument + "'");
             if (inst->oscillators.empty()) fail(inst->line, "instrument '" + inst->name + "' has no 'osc'");
             if (track.notes.empty() && track.scatters.empty())
                 fail(track.line, "track '" + track.name + "' has neither notes nor scatter");
             if (recipe.channels == 1) {
-                const bool spread = std::any_of(track.scatters.begin(), track.scatters.end(), [](const Scatter& s) { return s.spread > 0; });
-                if (track.bus.pan != 0.0 || spread) fail(track.line, "track '" + track.name + "' pans, but the clip is mono ('channels 2')");
+                const bool spread = std::any_of(track.scatters.begin(), track.scatters.end(),
+                                                [](const Scatter& s) { return s.spread > 0; });
+                if (track.bus.pan != 0.0 || spread)
+                    fail(track.line, "track '" + track.name + "' pans, but the clip is mono ('channels 2')");
             }
             if (recipe.loop() && track.sequenceBeats > 0) {
                 const double repeats = loopBeats / track.sequenceBeats;
                 if (std::abs(repeats - std::round(repeats)) > 1e-6 || std::round(repeats) < 1) {
                     std::ostringstream reason;
-                    reason << "track '" << track.name << "': its " << track.sequenceBeats << " beats do not fit a whole number of times into the "
-                           << loopBeats << "-beat loop";
+                    reason << "track '" << track.name << "': its " << track.sequenceBeats
+                           << " beats do not fit a whole number of times into the " << loopBeats
+                           << "-beat loop";
                     fail(track.line, reason.str());
                 }
             }
@@ -488,7 +536,8 @@ struct Parser {
 Recipe parseRecipe(std::string_view text, const std::string& fileName) {
     Parser parser{fileName, {}};
     parser.recipe.file = fileName;
-    for (const Line& line : splitLines(text)) parser.line(line);
+    for (const Line& line : splitLines(text))
+        parser.line(line);
     parser.check();
     return parser.recipe;
 }

@@ -43,14 +43,17 @@ struct Filter {
     FilterKind kind = FilterKind::LowPass;
     Sweep cutoff{1000.0, 1000.0, 0.0}; // Hz
     double q = 0.7071;
+    double wobbleHz = 0.0;      // slow sine movement of the cutoff; 0: none
+    double wobbleOctaves = 0.0; // its peak depth
+    bool moves() const { return cutoff.seconds > 0.0 || wobbleOctaves > 0.0; }
 };
 
 // Attack is linear; decay and release are exponential-shaped curves that land exactly on their target.
 struct Envelope {
-    double attack = 0.002;  // seconds
-    double decay = 0.2;     // seconds
-    double sustain = 1.0;   // 0..1
-    double release = 0.05;  // seconds
+    double attack = 0.002; // seconds
+    double decay = 0.2;    // seconds
+    double sustain = 1.0;  // 0..1
+    double release = 0.05; // seconds
 };
 
 struct Instrument {
@@ -75,15 +78,15 @@ struct Delay {
 };
 
 struct Reverb {
-    double size = 0.7;  // 0..1, longer tail as it grows
-    double damp = 0.4;  // 0..1, darker tail as it grows
-    double mix = 0.25;  // 0..1, wet share
+    double size = 0.7; // 0..1, longer tail as it grows
+    double damp = 0.4; // 0..1, darker tail as it grows
+    double mix = 0.25; // 0..1, wet share
 };
 
 // Gain, placement and effects applied to the sum of a track, or to the whole clip (the master bus).
 struct Bus {
     double gainDb = 0.0;
-    double pan = 0.0; // -1 left .. 1 right
+    double pan = 0.0;            // -1 left .. 1 right
     std::vector<Filter> filters; // fixed cutoffs: sweeps belong to instruments
     std::optional<Delay> delay;
     std::optional<Reverb> reverb;
@@ -115,9 +118,9 @@ struct Track {
     int line = 0;
     std::string instrument;
     Bus bus;
-    double startSeconds = 0.0;      // offset of the whole track
-    std::vector<Note> notes;        // in order of start
-    double sequenceBeats = 0.0;     // length of the written sequence; a loop repeats it to fill the clip
+    double startSeconds = 0.0;  // offset of the whole track
+    std::vector<Note> notes;    // in order of start
+    double sequenceBeats = 0.0; // length of the written sequence; a loop repeats it to fill the clip
     std::vector<Scatter> scatters;
 };
 
@@ -129,8 +132,8 @@ struct Recipe {
     int meter = 4;       // beats per bar
     int loopBars = 0;    // > 0: a seamless loop of this many bars
     double lengthSeconds = 0.0;
-    double peakDb = -1.0;                // ceiling of the decoded file, dBFS
-    std::optional<double> loudnessDb;    // RMS of the loudest 300 ms, dBFS
+    double peakDb = -1.0;             // ceiling of the decoded file, dBFS
+    std::optional<double> loudnessDb; // RMS of the loudest 300 ms, dBFS
     std::uint32_t seed = 1;
     double fadeInSeconds = 0.0;
     double fadeOutSeconds = 0.005;
