@@ -451,6 +451,12 @@ void Runtime::runFixedSteps(int steps) {
 }
 
 void Runtime::frame(double realSeconds) {
+    if (resumed_) {
+        // The first frame after the application comes back covers at most one fixed step: the time spent
+        // in the background is neither played as catch-up steps nor counted by real-time waits.
+        realSeconds = std::min(realSeconds, static_cast<double>(clock_.fixedDeltaTime()));
+        resumed_ = false;
+    }
     const int steps = clock_.beginFrame(realSeconds);
     runFixedSteps(steps);
     for (System* s : systems_) s->input(*this);
@@ -497,7 +503,10 @@ void Runtime::applicationPause(bool paused) {
         forEachActiveComponent(*roots_[r], paused ? [](Component& c) { c.onAppPause(true); }
                                                   : [](Component& c) { c.onAppPause(false); });
     }
-    if (!paused) clock_.discardBacklog();
+    if (!paused) {
+        clock_.discardBacklog();
+        resumed_ = true;
+    }
     store_.flush();
 }
 

@@ -218,6 +218,7 @@ private:
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;
     bool appPaused_ = false;
+    bool resumed_ = false; // the application came back: the next frame starts the clock afresh
     bool inRoutinePass_ = false;
     Runtime* previous_ = nullptr;
 };

@@ -1,9 +1,11 @@
 #include "engine/ui_button.h"
 
+#include "engine/runtime.h"
 #include "engine/scene_file.h"
 #include "engine/scene_object.h"
 #include "engine/ui_image.h"
 #include "engine/ui_rect.h"
+#include "engine/ui_system.h"
 
 #include <algorithm>
 
@@ -22,6 +24,11 @@ Button::Button() {
 
 Button::~Button() {
     std::erase(registry(), this);
+}
+
+void Button::onCreate() {
+    // Clicks come from the UI system's input pass; the first button of a runtime brings it.
+    if (Runtime* rt = object().runtime()) UiSystem::of(*rt);
 }
 
 const std::vector<Button*>& Button::all() {

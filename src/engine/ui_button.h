@@ -68,6 +68,9 @@ public:
 
     static void describe(TypeBuilder<Button>& type);
 
+protected:
+    void onCreate() override;
+
 private:
     struct Listener {
         ListenerId id = 0;

@@ -8,6 +8,7 @@
 #include "engine/ui_text.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace engine {
 namespace {
@@ -49,6 +50,11 @@ void findCanvases(SceneObject& o, std::vector<SceneObject*>& out) {
 }
 
 } // namespace
+
+UiSystem& UiSystem::of(Runtime& runtime) {
+    if (auto* ui = runtime.system<UiSystem>()) return *ui;
+    return static_cast<UiSystem&>(runtime.adoptSystem(std::make_unique<UiSystem>()));
+}
 
 void UiSystem::collectCanvases(const Runtime& rt) const {
     canvases_.clear();

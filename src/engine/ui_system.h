@@ -13,6 +13,9 @@ class SceneObject;
 
 class UiSystem : public System {
 public:
+    // The runtime's UI system, made the first time a button needs it.
+    static UiSystem& of(Runtime& runtime);
+
     void input(Runtime& rt) override;
     void forget(Component& component) override;
 

@@ -1,7 +1,10 @@
-// MenuManager: which panel is shown, the pause time scale and the in-run music level.
+// MenuManager: which panel is shown, the pause time scale and the in-run music level. Buttons call its
+// operations; the game manager reaches it through the run-start event and the end-of-run messages.
 #pragma once
 
 #include "engine/behaviour.h"
+
+class AudioManager;
 
 class MenuManager : public engine::Behaviour {
 public:
@@ -11,5 +14,42 @@ public:
     static inline engine::Event<MenuManager> OnShopMenu{"MenuManager.OnShopMenu"};
     static inline engine::Event<MenuManager> OnResume{"MenuManager.OnResume"};
 
+    engine::SceneObject* SkinShop = nullptr; // shown over the shop panel's leaf content
+    // True from a run's play panel until the next start panel: which music the music toggle restarts.
     bool theme = false;
+
+    void LoadStartMenu();
+    void LoadPlayMenu();
+    void LoadPauseMenu();
+    void Resume();
+    void LoadSettingsMenu();
+    void UnloadSettingsMenu();
+    void LoadStore();
+    void UnloadStore();
+    void LoadLeafShop();
+    void LoadSkinShop();
+    void LoadGameOverMenu();
+    void Replay();
+
+    static void describe(engine::TypeBuilder<MenuManager>& t);
+
+protected:
+    void onCreate() override;
+    void onFirstFrame() override;
+    void onAppPause(bool paused) override;
+    void onDestroy() override;
+
+private:
+    void LoadHighScoreMenu();
+
+    engine::SceneObject* PauseMenu = nullptr;
+    engine::SceneObject* Countdown = nullptr;
+    engine::SceneObject* StartMenu = nullptr;
+    engine::SceneObject* PlayMenu = nullptr;
+    engine::SceneObject* SettingsMenu = nullptr;
+    engine::SceneObject* GameOverMenu = nullptr;
+    engine::SceneObject* HighScoreMenu = nullptr;
+    engine::SceneObject* ShopMenu = nullptr;
+    bool loadStartMenu = false; // the settings panel hid the start panel and shows it again on close
+    ::AudioManager* Audio = nullptr;
 };

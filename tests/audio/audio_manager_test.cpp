@@ -57,6 +57,8 @@ protected:
         enter(managerScene());
         manager = rt().findWithTag("GameManager");
         menu = &manager->addComponent<MenuManager>();
+        // Only its music flag is wanted here: disabled, the menu flow does not set up its panels.
+        menu->setEnabled(false);
         steps(1);
         return *AudioManager::Instance;
     }

@@ -387,3 +387,24 @@ TEST_F(UiTest, BadWidgetScenesNameTheFieldAndTheReason) {
     ASSERT_TRUE(outside.error);
     EXPECT_NE(outside.error->reason.find("outside any Canvas"), std::string::npos) << outside.error->reason;
 }
+
+TEST(UiSystemTest, TheFirstButtonOfARuntimeBringsTheUiSystem) {
+    g_calls.clear();
+    Runtime rt;
+    registerEngineTypes(rt.types());
+    if (rt.types().find("ClickProbe") == nullptr) rt.types().add<ClickProbe>("ClickProbe");
+    EXPECT_EQ(rt.system<UiSystem>(), nullptr);
+    auto loaded = loadSceneText(R"({"scene": "t", "objects": [
+        {"name": "probe", "id": "p", "components": [{"type": "ClickProbe"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "b", "components": [{"type": "UiRect"}, {"type": "Image"},
+                {"type": "Button", "onClick": [{"object": "@p", "operation": "Ping"}]}]}]}]})",
+                                "t.json", rt.types(), &rt.assets());
+    ASSERT_FALSE(loaded.error) << loaded.error->message();
+    rt.enterScene(std::move(*loaded.scene));
+    ASSERT_NE(rt.system<UiSystem>(), nullptr);
+    rt.input().pushPointer({PointerEvent::Kind::Down, {640, 360}});
+    rt.input().pushPointer({PointerEvent::Kind::Up, {640, 360}});
+    rt.frame(0.02);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"probe.Ping"}));
+}

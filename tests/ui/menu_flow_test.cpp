@@ -1,0 +1,311 @@
+// The menu flow: the screen table (shown and hidden panels, time scale, in-run music level, events and
+// named messages in their order), the buttons that lead between the screens, and pausing the application.
+#include "ui/ui_fixture.h"
+
+#include <functional>
+
+using ui_test::inOrder;
+using ui_test::MenuTest;
+
+TEST_F(MenuTest, TheGameOpensOnTheStartPanelAndTracesEveryPanel) {
+    load();
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(themeVolume(), 0.3f);
+    EXPECT_FALSE(menu().theme);
+    const auto records = ui_test::flow(trace);
+    EXPECT_EQ(std::count(records.begin(), records.end(), "event MenuManager.OnStartMenu"), 1);
+    EXPECT_TRUE(inOrder(records, {"event MenuManager.OnStartMenu", "panel PauseMenu off",
+                                  "panel Countdown off", "panel PlayMenu off", "panel SettingsMenu off",
+                                  "panel GameOverMenu off", "panel HighScoreMenu off", "panel ShopMenu off",
+                                  "play TitleMusic", "volume Theme 0.3"}));
+
+    // The skin shop is traced under its name; it shows up when the shop opens it.
+    trace.clear();
+    menu().LoadStore();
+    menu().LoadSkinShop();
+    EXPECT_TRUE(
+        inOrder(ui_test::flow(trace), {"panel ShopMenu on", "panel SkinShop off", "panel SkinShop on"}));
+
+    // A second manager object removes itself and leaves the first in charge.
+    MenuManager* first = &menu();
+    engine::SceneObject& copy = rt().createRoot("copy");
+    copy.addComponent<MenuManager>();
+    steps(1);
+    EXPECT_EQ(&menu(), first);
+    EXPECT_EQ(rt().roots().back()->name(), "Manager");
+}
+
+TEST_F(MenuTest, ScreenTable) {
+    load();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> shown;
+        float timeScale;
+        float theme; // "Theme" volume
+        bool themeFlag;
+        std::vector<std::string> records; // in this order, others may come between
+    };
+    engine::SceneObject& manager = *rt().findWithTag("GameManager");
+    const Step table[] = {
+        {"settings from start",
+         [&] { menu().LoadSettingsMenu(); },
+         {"SettingsMenu"},
+         1,
+         0.3f,
+         false,
+         {"save", "panel StartMenu off", "panel SettingsMenu on"}},
+        {"settings closed",
+         [&] { menu().UnloadSettingsMenu(); },
+         {"StartMenu"},
+         1,
+         0.3f,
+         false,
+         {"panel StartMenu on", "panel SettingsMenu off"}},
+        {"shop",
+         [&] { menu().LoadStore(); },
+         {"ShopMenu"},
+         1,
+         0.3f,
+         false,
+         {"panel StartMenu off", "panel ShopMenu on", "event MenuManager.OnShopMenu"}},
+        {"skin tab",
+         [&] { menu().LoadSkinShop(); },
+         {"ShopMenu", "SkinShop"},
+         1,
+         0.3f,
+         false,
+         {"panel SkinShop on"}},
+        // The skin shop keeps its flag inside the closed shop panel ...
+        {"shop closed",
+         [&] { menu().UnloadStore(); },
+         {"StartMenu"},
+         1,
+         0.3f,
+         false,
+         {"panel ShopMenu off", "panel StartMenu on"}},
+        // ... and the shop opens on its leaf content again.
+        {"shop again",
+         [&] { menu().LoadStore(); },
+         {"ShopMenu"},
+         1,
+         0.3f,
+         false,
+         {"panel ShopMenu on", "panel SkinShop off", "event MenuManager.OnShopMenu"}},
+        {"skin then leaf tab",
+         [&] { menu().LoadSkinShop(), menu().LoadLeafShop(); },
+         {"ShopMenu"},
+         1,
+         0.3f,
+         false,
+         {"panel SkinShop on", "panel SkinShop off"}},
+        {"back home", [&] { menu().UnloadStore(); }, {"StartMenu"}, 1, 0.3f, false, {}},
+        {"run",
+         [&] { game().StartGame(); },
+         {"PlayMenu"},
+         1,
+         0.3f,
+         true,
+         {"event GameManager.OnGameStart", "event MenuManager.OnPlay", "play Theme", "panel StartMenu off",
+          "panel PlayMenu on"}},
+        {"pause",
+         [&] { menu().LoadPauseMenu(); },
+         {"PauseMenu", "PlayMenu"},
+         0,
+         0.05f,
+         true,
+         {"timescale 0", "panel PauseMenu on", "volume Theme 0.05"}},
+        // Settings over the pause screen hide nothing and show nothing back.
+        {"settings from pause",
+         [&] { menu().LoadSettingsMenu(); },
+         {"PauseMenu", "PlayMenu", "SettingsMenu"},
+         0,
+         0.05f,
+         true,
+         {"save", "panel SettingsMenu on"}},
+        {"settings closed over pause",
+         [&] { menu().UnloadSettingsMenu(); },
+         {"PauseMenu", "PlayMenu"},
+         0,
+         0.05f,
+         true,
+         {"panel SettingsMenu off"}},
+        {"resume",
+         [&] { menu().Resume(); },
+         {"Countdown", "PlayMenu"},
+         0,
+         0.05f,
+         true,
+         {"panel PauseMenu off", "panel Countdown on", "event MenuManager.OnResume"}},
+        {"countdown over",
+         [&] { frames(25, 0.1); },
+         {"PlayMenu"},
+         1,
+         0.3f,
+         true,
+         {"timescale 1", "panel Countdown off", "volume Theme 0.3"}},
+        {"game over",
+         [&] { rt().sendMessage(manager, "LoadGameOverMenu"); },
+         {"GameOverMenu"},
+         1,
+         0.05f,
+         true,
+         {"panel PlayMenu off", "panel GameOverMenu on", "play GameOver", "volume Theme 0.05"}},
+        // A run from the end-of-run panel keeps the quiet theme until a pause or the start panel.
+        {"run from game over",
+         [&] { game().StartGame(); },
+         {"PlayMenu"},
+         1,
+         0.05f,
+         true,
+         {"event MenuManager.OnPlay", "panel PlayMenu on", "panel GameOverMenu off"}},
+        {"high score",
+         [&] { rt().sendMessage(manager, "LoadHighScoreMenu"); },
+         {"HighScoreMenu"},
+         1,
+         0.05f,
+         true,
+         {"panel PlayMenu off", "panel HighScoreMenu on", "volume Theme 0.05", "play NewHighscore"}},
+        {"run from high score",
+         [&] { game().StartGame(); },
+         {"PlayMenu"},
+         1,
+         0.05f,
+         true,
+         {"panel PlayMenu on", "panel HighScoreMenu off"}},
+        {"home from pause",
+         [&] { menu().LoadPauseMenu(), menu().LoadStartMenu(); },
+         {"StartMenu"},
+         1,
+         0.3f,
+         false,
+         {"timescale 0", "event MenuManager.OnStartMenu", "timescale 1", "panel PauseMenu off",
+          "panel StartMenu on", "panel PlayMenu off", "play TitleMusic", "volume Theme 0.3"}},
+    };
+    for (const Step& s : table) {
+        SCOPED_TRACE(s.what);
+        trace.clear();
+        s.act();
+        EXPECT_EQ(shown(), s.shown);
+        EXPECT_EQ(rt().clock().timeScale(), s.timeScale);
+        EXPECT_FLOAT_EQ(themeVolume(), s.theme);
+        EXPECT_EQ(menu().theme, s.themeFlag);
+        EXPECT_TRUE(inOrder(ui_test::flow(trace), s.records));
+    }
+    // Going home does not end the run in the game manager.
+    EXPECT_TRUE(game().GamePlaying);
+    // The end-of-run panels let the rising numbers tick; the start panel silences them.
+    rt().sendMessage(manager, "LoadGameOverMenu");
+    EXPECT_TRUE(audio().playScoreCounter);
+    menu().LoadStartMenu();
+    EXPECT_FALSE(audio().playScoreCounter);
+}
+
+TEST_F(MenuTest, ButtonsReachTheirActionsAfterTheClickSoundAlsoAtTimeScaleZero) {
+    load();
+    click("LoadPlayMenu");
+    EXPECT_TRUE(game().GamePlaying);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PlayMenu"}));
+
+    trace.clear();
+    click("LoadPauseMenu");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    EXPECT_TRUE(inOrder(ui_test::flow(trace), {"play buttonClick", "timescale 0", "panel PauseMenu on"}));
+
+    // On the pause screen scaled time stands still; the zero-delay action runs in the same frame.
+    trace.clear();
+    click("Resume");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"Countdown", "PlayMenu"}));
+    EXPECT_TRUE(inOrder(ui_test::flow(trace),
+                        {"play buttonClick", "panel PauseMenu off", "event MenuManager.OnResume"}));
+
+    frames(25, 0.1);
+    click("LoadPauseMenu");
+    click("LoadStartMenu");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+
+    // Settings and shop round trips, by their buttons.
+    for (const char* action :
+         {"LoadSettingsMenu", "UnloadSettingsMenu", "LoadStore", "LoadSkinShop", "UnloadStore"})
+        click(action);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_TRUE(find("SkinShop").activeSelf());
+}
+
+TEST_F(MenuTest, ThePauseButtonWorksOnlyWhileARunIsPlayed) {
+    load();
+    auto& pause = *find("LoadPauseMenu").getComponent<ButtonScript>();
+    // Before the first run the action finds no run.
+    pause.callOperation("LoadPauseMenu");
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+
+    game().StartGame();
+    game().EndGame(); // the swimmer died; the play panel stays up until the end-of-run screen
+    trace.clear();
+    click("LoadPauseMenu");
+    EXPECT_EQ(ui_test::flow(trace), (std::vector<std::string>{"play buttonClick"}));
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+
+    game().StartGame();
+    click("LoadPauseMenu");
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+}
+
+TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRun) {
+    const std::string again = R"({"name": "Again", "components": [{"type": "UiRect"}, {"type": "Image"},
+        {"type": "Button", "onClick": [{"object": "@manager", "type": "MenuManager", "operation": "Replay"}]}]})";
+    std::string scene = ui_test::menuScene("", again);
+    scene.replace(scene.find(R"("name": "Manager")"), 17, R"("name": "Manager", "id": "manager")");
+    enter(scene);
+    steps(1);
+    game().StartGame();
+    game().EndGame();
+    steps(60); // the end-of-run screen comes a second later
+    ASSERT_EQ(shown(), (std::vector<std::string>{"GameOverMenu"}));
+    auto& b = *find("Again").getComponent<engine::Button>();
+    EXPECT_TRUE(b.bindsOperation("Replay"));
+    click("Again");
+    EXPECT_TRUE(game().GamePlaying);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PlayMenu"}));
+}
+
+TEST_F(MenuTest, SendingTheAppToTheBackgroundDuringARunPausesIt) {
+    load();
+    // Outside a run nothing changes but the save.
+    trace.clear();
+    rt().applicationPause(true);
+    rt().applicationPause(false);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_TRUE(inOrder(ui_test::flow(trace), {"save"}));
+    // Coming back after a long time starts the clock afresh: no burst of catch-up steps.
+    const auto before = rt().fixedStepCount();
+    rt().frame(30.0);
+    EXPECT_LE(rt().fixedStepCount() - before, 1u);
+
+    game().StartGame();
+    trace.clear();
+    rt().applicationPause(true);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+    EXPECT_TRUE(inOrder(ui_test::flow(trace), {"save", "timescale 0", "panel PauseMenu on"}));
+    rt().applicationPause(false);
+    rt().frame(30.0);
+    EXPECT_TRUE(game().GamePlaying);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+
+    // Paused again in the middle of a countdown: back to the pause screen, and the next resume counts
+    // from 3 again.
+    menu().Resume();
+    frames(10, 0.1);
+    auto& label = *find("Count").getComponent<engine::Text>();
+    ASSERT_EQ(label.text, "2");
+    rt().applicationPause(true);
+    rt().applicationPause(false);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    frames(30, 0.1);
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+    menu().Resume();
+    EXPECT_EQ(label.text, "3");
+}
