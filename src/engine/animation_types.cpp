@@ -1,7 +1,10 @@
+#include "engine/animator.h"
 #include "engine/engine_types.h"
 
 namespace engine {
 
-void registerAnimationTypes(TypeRegistry& /*registry*/) {}
+void registerAnimationTypes(TypeRegistry& registry) {
+    registry.add<Animator>("Animator");
+}
 
 } // namespace engine

@@ -127,6 +127,7 @@ void RigidBody::describe(TypeBuilder<RigidBody>& type) {
         .field("gravityScale", &RigidBody::gravityScale_)
         .field("mass", &RigidBody::mass_)
         .field("freezeRotation", &RigidBody::freezeRotation_)
+        .field("freezePositionX", &RigidBody::freezePositionX_)
         .field("velocity", &RigidBody::velocity_)
         .field("angularVelocity", &RigidBody::angularVelocity_)
         .check([](const RigidBody& rb, Validation& v) {

@@ -1,5 +1,6 @@
 // A rigid body: the scene object's transform moved by the physics world. Declared in scene files as
-//   {"type": "RigidBody", "bodyType": "dynamic", "gravityScale": 1, "mass": 1, "freezeRotation": false}
+//   {"type": "RigidBody", "bodyType": "dynamic", "gravityScale": 1, "mass": 1, "freezeRotation": false,
+//    "freezePositionX": false}
 // Colliders on the same object or below it (down to the next body) are its shapes.
 //
 // Box2D reports contacts only when one of the two bodies is dynamic, so anything that must notice a
@@ -33,6 +34,10 @@ public:
     // A frozen body keeps its rotation: neither contacts nor moveRotation turn it.
     bool freezeRotation() const { return freezeRotation_; }
     void setFreezeRotation(bool frozen);
+    // A body held in x moves only up and down: contacts cannot push it sideways (a swimmer against the
+    // water surface would otherwise walk along it). Code may still move it in x.
+    bool freezePositionX() const { return freezePositionX_; }
+    void setFreezePositionX(bool frozen) { freezePositionX_ = frozen; }
 
     // World units per second.
     Vec2 velocity() const;
@@ -73,6 +78,7 @@ private:
     float gravityScale_ = 1.0f;
     float mass_ = 1.0f;
     bool freezeRotation_ = false;
+    bool freezePositionX_ = false;
     Vec2 velocity_{};
     float angularVelocity_ = 0.0f;
 

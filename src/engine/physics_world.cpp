@@ -84,6 +84,7 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     std::vector<Collider*> pending;   // to get (or change) their shapes before the next step
     std::vector<Report> queue;
     std::vector<Move> moves;
+    std::vector<std::pair<b2Body*, float>> pinned; // bodies held in x, with their x for this step
     // How many piece pairs of two colliders touch: a pair begins at the first and ends with the last.
     std::map<std::pair<const Collider*, const Collider*>, int> touching;
 };
@@ -341,6 +342,15 @@ void PhysicsWorld::physicsStep(Runtime& runtime) {
     pushTransforms();
     attachPending();
 
+    // Bodies held in x keep the x they have now (or are moved to), whatever contacts do in the step.
+    impl_->pinned.clear();
+    for (RigidBody* rb : impl_->bodies) {
+        if (!rb->freezePositionX_ || rb->bodyType_ == BodyType::Static) continue;
+        b2Body* body = rb->body_;
+        impl_->pinned.push_back({body, rb->moveTarget_ ? rb->moveTarget_->x : body->GetPosition().x});
+        if (!rb->moveTarget_) body->SetLinearVelocity({0.0f, body->GetLinearVelocity().y});
+    }
+
     // Moves to a pose: the velocity that reaches it in this step, so contacts see the motion.
     impl_->moves.clear();
     for (RigidBody* rb : impl_->bodies) {
@@ -383,6 +393,10 @@ void PhysicsWorld::physicsStep(Runtime& runtime) {
         if (m.rotation) body->SetAngularVelocity(m.savedAngularVelocity);
     }
     impl_->moves.clear();
+    for (const auto& [body, x] : impl_->pinned) {
+        body->SetTransform({x, body->GetPosition().y}, body->GetAngle());
+        body->SetLinearVelocity({0.0f, body->GetLinearVelocity().y});
+    }
     pullTransforms();
     dispatchContacts();
 }

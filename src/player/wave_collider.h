@@ -7,4 +7,9 @@ class WaveCollider : public engine::Behaviour {
 public:
     using OnWaveDelegate = engine::Event<WaveCollider, engine::SceneObject*>; // (Obj)
     static inline OnWaveDelegate OnWave{"WaveCollider.OnWave"};
+
+    static void describe(engine::TypeBuilder<WaveCollider>& t);
+
+protected:
+    void onTriggerBegin(const engine::Contact& contact) override;
 };

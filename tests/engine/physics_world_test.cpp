@@ -223,6 +223,18 @@ TEST_F(PhysicsTest, ForceActsForOneStepAndMovesSetTheNextPose) {
     EXPECT_EQ(rb.velocity(), (Vec2{0.0f, 0.0f})); // a move keeps the velocity the body had
     EXPECT_NEAR(rb.angularVelocity(), 0.0f, 1e-4);
 
+    // Held in x: neither its velocity nor a slanted contact moves it sideways; code still may.
+    rb.setFreezePositionX(true);
+    rb.setVelocity({5.0f, 1.0f});
+    box(nullptr, "slope", {1.6f, 1.0f}, {1, 1}, false, std::nullopt).setLocalRotation(45.0f);
+    step(5);
+    EXPECT_FLOAT_EQ(o.position().x, 1.0f);
+    EXPECT_GT(o.position().y, 1.0f);
+    rb.movePosition({-2.0f, 0.0f});
+    step();
+    EXPECT_NEAR(o.position().x, -2.0f, 1e-5);
+    rb.setFreezePositionX(false);
+
     rb.setRotation(0.0f);
     rb.setFreezeRotation(true);
     rb.moveRotation(10.0f);
