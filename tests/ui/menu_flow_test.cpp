@@ -2,6 +2,7 @@
 // named messages in their order), the buttons that lead between the screens, and pausing the application.
 #include "ui/ui_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 using ui_test::inOrder;
@@ -253,22 +254,49 @@ TEST_F(MenuTest, ThePauseButtonWorksOnlyWhileARunIsPlayed) {
     EXPECT_EQ(rt().clock().timeScale(), 0.0f);
 }
 
-TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRun) {
+TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRunOnFreshSegments) {
+    rt().store().setInt("HighScore", 100000); // the run ends on the game-over panel
     const std::string again = R"({"name": "Again", "components": [{"type": "UiRect"}, {"type": "Image"},
         {"type": "Button", "onClick": [{"object": "@manager", "type": "MenuManager", "operation": "Replay"}]}]})";
-    std::string scene = ui_test::menuScene("", again);
-    scene.replace(scene.find(R"("name": "Manager")"), 17, R"("name": "Manager", "id": "manager")");
-    enter(scene);
+    auto scene = nlohmann::json::parse(ui_test::menuScene("", again));
+    scene["objects"][1]["id"] = "manager";
+    scene["objects"][1]["components"][0]["ScrollingSpeed"] = -4;
+    // A conveyor of five segments, after the manager object.
+    auto conveyor = nlohmann::json::parse(
+        R"({"name": "Conveyor", "components": [{"type": "SceneAdmin", "SceneSize": 12}]})");
+    for (int i = 0; i < 5; ++i)
+        conveyor["children"].push_back(
+            {{"name", "S" + std::to_string(i)}, {"components", {{{"type", "SceneControl"}}}}});
+    scene["objects"].push_back(conveyor);
+    enter(scene.dump());
     steps(1);
+    engine::SceneObject& segments = find("Conveyor");
+    // The x positions of the segments in play, left to right.
+    auto inPlay = [&] {
+        std::vector<float> xs;
+        for (const auto& c : segments.children()) {
+            if (c->activeSelf()) xs.push_back(c->position().x);
+        }
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
     game().StartGame();
+    const std::vector<float> fresh = inPlay();
+    ASSERT_EQ(fresh.size(), 4u);
+    steps(200);
     game().EndGame();
     steps(60); // the end-of-run screen comes a second later
     ASSERT_EQ(shown(), (std::vector<std::string>{"GameOverMenu"}));
+    ASSERT_NE(inPlay(), fresh);
+
     auto& b = *find("Again").getComponent<engine::Button>();
     EXPECT_TRUE(b.bindsOperation("Replay"));
     click("Again");
     EXPECT_TRUE(game().GamePlaying);
     EXPECT_EQ(shown(), (std::vector<std::string>{"PlayMenu"}));
+    // The old segments were put away and the new run starts on a fresh line of four.
+    EXPECT_EQ(inPlay().size(), 4u);
+    EXPECT_EQ(inPlay().front(), fresh.front());
 }
 
 TEST_F(MenuTest, SendingTheAppToTheBackgroundDuringARunPausesIt) {
