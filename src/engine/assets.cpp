@@ -77,6 +77,13 @@ fs::path Assets::soundPath(std::string_view clipName) const {
     return root_ / "sounds" / file;
 }
 
-fs::path Assets::fontPath(std::string_view fontName) const { return root_ / "fonts" / fontName; }
+fs::path Assets::fontPath(std::string_view fontName) const {
+    std::string file(fontName);
+    if (fs::path(file).extension().empty()) file += ".ttf";
+    // The fonts come from the system's font package at build time, so they live with the generated assets.
+    std::error_code ec;
+    if (!generated_.empty() && fs::exists(generated_ / "fonts" / file, ec)) return generated_ / "fonts" / file;
+    return root_ / "fonts" / file;
+}
 
 } // namespace engine

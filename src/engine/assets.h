@@ -38,6 +38,7 @@ public:
 
     std::filesystem::path scenePath(std::string_view sceneName) const;
     std::filesystem::path soundPath(std::string_view clipName) const;
+    // A font by name ("Comfortaa-Bold"; ".ttf" is added when the name has no extension).
     std::filesystem::path fontPath(std::string_view fontName) const;
     // Extra folders searched for generated assets (sounds are built, not committed).
     void addGeneratedRoot(std::filesystem::path root) { generated_ = std::move(root); }

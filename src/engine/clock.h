@@ -27,6 +27,13 @@ public:
     double realTime() const { return realTime_; }
     float unscaledDeltaTime() const { return static_cast<float>(realFrame_); }
     bool inFixedStep() const { return inFixedStep_; }
+    // How far the game time is between the last fixed step and the next one, from 0 to 1: the
+    // renderer draws fixed-step motion that far between the last two poses.
+    float stepFraction() const {
+        if (fixedStep_ <= 0.0) return 0.0f;
+        const double f = accumulator_ / fixedStep_;
+        return static_cast<float>(f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f));
+    }
 
     // Starts a frame that lasted realSeconds; returns how many fixed steps the frame owes.
     int beginFrame(double realSeconds);

@@ -445,6 +445,7 @@ void Runtime::runFixedSteps(int steps) {
             forEachActiveComponent(*roots_[r], [](Component& c) { c.onFixedStep(); });
         }
         for (System* s : systems_) s->physicsStep(*this);
+        for (System* s : systems_) s->fixedStepEnd(*this);
         input_.fixedStepDone();
         clock_.leaveFixedStep();
     }

@@ -39,6 +39,8 @@ class System {
 public:
     virtual ~System() = default;
     virtual void physicsStep(Runtime&) {}
+    // After every system's physics step of a fixed step: the step's poses are final.
+    virtual void fixedStepEnd(Runtime&) {}
     virtual void input(Runtime&) {}
     virtual void draw(Runtime&) {}
     virtual void endFrame(Runtime&) {}
