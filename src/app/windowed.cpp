@@ -23,8 +23,9 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
     while (!runtime.quitRequested()) {
         window.pumpEvents();
         if (window.closeRequested()) break;
-        if (options.beforeFrame) options.beforeFrame(runtime);
-        runtime.frame(window.nextFrameSeconds());
+        const double seconds = window.nextFrameSeconds();
+        if (options.beforeFrame) options.beforeFrame(runtime, seconds);
+        runtime.frame(seconds);
         if (options.afterFrame) options.afterFrame(runtime);
         if (options.maxFrames > 0 && ++frames >= options.maxFrames) break;
     }

@@ -13,9 +13,10 @@ struct WindowedOptions {
     bool fullscreen = false;
     bool vsync = true;
     bool software = false; // software rendering even where the machine has a faster renderer
-    // Each frame after the window's input is in runtime.input(), before the frame runs.
-    std::function<void(engine::Runtime&)> beforeFrame;
-    // Each frame after it was shown; runtime.clock().unscaledDeltaTime() is the frame's real seconds.
+    // Each frame after the window's input is in runtime.input(), before the frame runs; `seconds` is the
+    // real time the frame will advance (measured, with a stall counted as kLongestFrame at most).
+    std::function<void(engine::Runtime&, double seconds)> beforeFrame;
+    // Each frame after it was shown.
     std::function<void(engine::Runtime&)> afterFrame;
     long long maxFrames = 0; // 0: until the window is closed or the game quits
 };

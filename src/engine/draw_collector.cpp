@@ -1,6 +1,7 @@
 #include "engine/draw_collector.h"
 
 #include "engine/camera.h"
+#include "engine/sprite_renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,22 @@ Pose DrawCollector::shownPose(const SceneObject& object, Pose now) {
     track.current = now;
     track.step = step_;
     return now;
+}
+
+void DrawCollector::collectAllSprites(const Runtime& runtime, DrawList& out) {
+    out.clear();
+    auto walk = [&out](auto& self, const SceneObject& object) -> void {
+        if (object.destroyed()) return;
+        for (const auto& component : object.components()) {
+            if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(component.get());
+                sprite && !sprite->destroyed())
+                sprite->collectDraw(out);
+        }
+        for (const auto& child : object.children())
+            self(self, *child);
+    };
+    for (const auto& root : runtime.roots())
+        walk(walk, *root);
 }
 
 void DrawCollector::fixedStepEnd(Runtime& runtime) {

@@ -59,6 +59,9 @@ public:
     // without one the view centres on the origin with the default size.
     const DrawList& collect(Runtime& runtime, Vec2 viewSize);
     const DrawList& list() const { return list_; }
+    // Every sprite renderer of the scene, shown or not, into `out` (replacing what it held): what
+    // later frames may draw, for rasterising ahead of time. No interpolation.
+    static void collectAllSprites(const Runtime& runtime, DrawList& out);
 
     void fixedStepEnd(Runtime& runtime) override;
     void forget(Component& component) override;

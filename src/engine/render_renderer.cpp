@@ -231,6 +231,18 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     if (frame_ % 60 == 0) trimTextCache();
 }
 
+bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect view) {
+    if (c.kind != DrawCommand::Kind::Picture || c.sprite == nullptr) return false;
+    const float ppu = static_cast<float>(view.height) / (2.0f * std::max(camera.orthographicSize, 1e-4f));
+    const Vec2 size = c.space == DrawSpace::World ? c.size * ppu : c.size;
+    const float w = std::fabs(size.x);
+    const float h = std::fabs(size.y);
+    if (w < 0.5f || h < 0.5f) return false;
+    const std::uint64_t before = rasterisations_;
+    pictureTexture(c.sprite, pixels(w), pixels(h));
+    return rasterisations_ != before;
+}
+
 void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float /*pixelsPerUnit*/) {
     if (c.color.a <= 0.0f || c.fillAmount <= 0.0f) return;
     const Placement p = place(c, position, size);

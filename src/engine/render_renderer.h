@@ -22,7 +22,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace engine {
 
 // The font text is drawn in when a command names none.
-inline constexpr std::string_view kDefaultFont = "Comfortaa-Bold";
+inline constexpr std::string_view kDefaultFont = "Comfortaa-Bold.ttf";
 
 class Renderer {
 public:
@@ -44,6 +44,10 @@ public:
     // Clears the output (bars black, the view in the camera's background) and draws the list into
     // the view, which must lie inside the output.
     void render(const DrawList& list, ViewRect view);
+
+    // Rasterises the picture the command will need on that view, ahead of its first showing; true when
+    // that took work (a new texture).
+    bool prepare(const DrawCommand& command, const CameraView& camera, ViewRect view);
 
     // What the caches hold, and how often pictures were rasterised (for tests and benchmarks).
     std::size_t pictureTextureCount() const;

@@ -116,10 +116,10 @@ void Window::pumpEvents() {
                 if (e.key.repeat == 0) toggleFullscreen();
                 break;
             }
-            feeder_.handle(e);
+            feeder_.handle(e, runtime_->input());
             break;
         default:
-            feeder_.handle(e);
+            feeder_.handle(e, runtime_->input());
             break;
         }
     };
@@ -133,24 +133,22 @@ void Window::pumpEvents() {
             handle(e);
     }
     updateView();
-    feeder_.apply(runtime_->input());
 }
 
 void Window::handleWindowEvent(std::uint8_t event) {
     switch (event) {
     case SDL_WINDOWEVENT_FOCUS_LOST:
         focused_ = false;
-        feeder_.releaseAll();
+        runtime_->input().releaseAllTouches(); // the releases will not be seen
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         focused_ = true;
         break;
+    // Not hidden and shown: SDL hides and shows a window while it makes the renderer.
     case SDL_WINDOWEVENT_MINIMIZED:
-    case SDL_WINDOWEVENT_HIDDEN:
         minimised_ = true;
         break;
     case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_SHOWN:
     case SDL_WINDOWEVENT_MAXIMIZED:
         minimised_ = false;
         break;
@@ -185,6 +183,10 @@ void Window::updateView() {
     runtime_->setViewSize({static_cast<float>(view_.width), static_cast<float>(view_.height)});
     feeder_.setMapping({static_cast<float>(ww), static_cast<float>(wh)},
                        {static_cast<float>(ow), static_cast<float>(oh)}, view_);
+}
+
+std::uint32_t Window::id() const {
+    return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
 }
 
 void Window::toggleFullscreen() {
@@ -227,6 +229,25 @@ void Window::draw(Runtime& runtime) {
         collector_->collect(runtime, {static_cast<float>(view_.width), static_cast<float>(view_.height)});
     drawing_->render(list, view_);
     SDL_RenderPresent(renderer_);
+    warmUp(runtime);
+}
+
+void Window::warmUp(Runtime& runtime) {
+    // Look again now and then: scenes change, and sprites change their pictures.
+    if (aheadNext_ >= ahead_.commands().size()) {
+        if (runtime.frameCount() < aheadFrame_ + 60 && aheadFrame_ != 0) return;
+        aheadFrame_ = runtime.frameCount() + 1;
+        DrawCollector::collectAllSprites(runtime, ahead_);
+        aheadNext_ = 0;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double budget = kWarmUpShare / (refreshRate_ > 0 ? refreshRate_ : 60);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const CameraView& camera = collector_->list().camera;
+    while (aheadNext_ < ahead_.commands().size() &&
+           static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency < budget) {
+        drawing_->prepare(ahead_.commands()[aheadNext_++], camera, view_);
+    }
 }
 
 } // namespace engine

@@ -59,8 +59,13 @@ public:
     bool accelerated() const { return accelerated_; }
     int refreshRate() const { return refreshRate_; }
     ViewRect view() const { return view_; }
+    std::uint32_t id() const; // SDL's window id, which window events carry
 
     void draw(Runtime& runtime) override;
+
+    // Pictures waiting in the scene (segments off stage, their obstacles) are rasterised a few at a
+    // time after frames are shown, so they do not stall the frame they first appear in.
+    static constexpr double kWarmUpShare = 0.25; // of the display's frame period, at most per frame
 
 private:
     void handleWindowEvent(std::uint8_t event);
@@ -68,6 +73,7 @@ private:
     void updateView();
     void setIcon();
     void readRefreshRate();
+    void warmUp(Runtime& runtime);
 
     Runtime* runtime_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -76,6 +82,9 @@ private:
     std::unique_ptr<DrawCollector> ownCollector_;
     DrawCollector* collector_ = nullptr;
     InputFeeder feeder_;
+    DrawList ahead_;
+    std::size_t aheadNext_ = 0;
+    std::uint64_t aheadFrame_ = 0;
     ViewRect view_;
     std::string rendererName_;
     bool videoInitialised_ = false;

@@ -3,6 +3,7 @@
 #include "engine/camera.h"
 #include "engine/draw_collector.h"
 #include "engine/runtime.h"
+#include "engine/sprite_renderer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -268,6 +269,22 @@ TEST_F(CollectorTest, DestroyedObjectsAreForgotten) {
     frame(0.02); // the object goes at the end of this frame, then a step runs next frame without it
     frame(0.02);
     EXPECT_EQ(collect().commands().size(), 1u);
+}
+
+TEST_F(CollectorTest, AllSpritesIncludesTheOnesNotShown) {
+    // A segment waiting off stage: its pictures are wanted for rasterising ahead, not for the frame.
+    engine::SceneObject& segment = rt.createRoot("segment");
+    engine::SceneObject& boat = segment.createChild("boat");
+    boat.setLocalPosition({3, 2, 0});
+    boat.addComponent<engine::SpriteRenderer>().size = {3, 1.5f};
+    segment.setActive(false);
+    rt.createRoot("box").addComponent<Box>();
+    EXPECT_EQ(collect().commands().size(), 1u);
+    engine::DrawList ahead;
+    engine::DrawCollector::collectAllSprites(rt, ahead);
+    ASSERT_EQ(ahead.commands().size(), 1u);
+    EXPECT_EQ(ahead.commands()[0].position, (Vec2{3, 2}));
+    EXPECT_EQ(ahead.commands()[0].size, (Vec2{3, 1.5f}));
 }
 
 TEST(StepFraction, IsTheAccumulatorOverTheStep) {

@@ -37,39 +37,29 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
     return e;
 }
 
-TEST(InputFeeder, FingersMouseButtonAndSpaceEachCountAsATouch) {
-    engine::InputFeeder feeder;
+TEST(InputFeeder, FingersMouseButtonAndSpaceEachHoldATouch) {
+    const engine::InputFeeder feeder;
     engine::Input input;
-    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
-    feeder.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f));
-    feeder.handle(finger(SDL_FINGERDOWN, 8, 0.2f, 0.5f));
-    feeder.handle(finger(SDL_FINGERDOWN, 8, 0.2f, 0.5f)); // the same finger again
-    feeder.handle(key(SDL_KEYDOWN, SDLK_SPACE));
-    feeder.handle(key(SDL_KEYDOWN, SDLK_SPACE, 1)); // key repeat
-    feeder.apply(input);
+    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), input);
+    feeder.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), input);
+    feeder.handle(finger(SDL_FINGERDOWN, 8, 0.2f, 0.5f), input);
+    feeder.handle(finger(SDL_FINGERDOWN, 8, 0.2f, 0.5f), input); // the same finger again
+    feeder.handle(key(SDL_KEYDOWN, SDLK_SPACE), input);
+    feeder.handle(key(SDL_KEYDOWN, SDLK_SPACE, 1), input); // key repeat
     EXPECT_EQ(input.touchCount(), 4);
 
-    // What SDL makes up from one source for the other counts once only.
-    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID));
-    feeder.handle(finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));
-    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT));
-    feeder.apply(input);
+    // What SDL makes up from one source for the other counts once only; other buttons are no touch.
+    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_TOUCH_MOUSEID), input);
+    feeder.handle(finger(SDL_FINGERDOWN, 9, 0.1f, 0.1f, SDL_MOUSE_TOUCHID), input);
+    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10, 0, SDL_BUTTON_RIGHT), input);
     EXPECT_EQ(input.touchCount(), 4);
 
-    feeder.handle(finger(SDL_FINGERUP, 7, 0.5f, 0.5f));
-    feeder.handle(key(SDL_KEYUP, SDLK_SPACE));
-    feeder.apply(input);
+    feeder.handle(finger(SDL_FINGERUP, 7, 0.5f, 0.5f), input);
+    feeder.handle(key(SDL_KEYUP, SDLK_SPACE), input);
     EXPECT_EQ(input.touchCount(), 2);
-    feeder.handle(mouse(SDL_MOUSEBUTTONUP, 10, 10));
-    feeder.handle(finger(SDL_FINGERUP, 8, 0.2f, 0.5f));
-    feeder.apply(input);
-    EXPECT_EQ(input.touchCount(), 0);
-
-    // Focus lost while held: the releases never come, so nothing stays held.
-    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
-    feeder.handle(key(SDL_KEYDOWN, SDLK_SPACE));
-    feeder.releaseAll();
-    feeder.apply(input);
+    feeder.handle(mouse(SDL_MOUSEBUTTONUP, 10, 10), input);
+    feeder.handle(finger(SDL_FINGERUP, 8, 0.2f, 0.5f), input);
+    input.fixedStepDone();
     EXPECT_EQ(input.touchCount(), 0);
 }
 
@@ -80,10 +70,9 @@ TEST(InputFeeder, PressesLandInViewPixels) {
     // 1400x600 with bars of 300 pixels on either side.
     feeder.setMapping({1000, 300}, {2000, 600}, engine::letterboxView(2000, 600));
     ASSERT_EQ(engine::letterboxView(2000, 600), (engine::ViewRect{300, 0, 1400, 600}));
-    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 500, 150)); // the window's centre
-    feeder.handle(mouse(SDL_MOUSEBUTTONUP, 160, 10));
-    feeder.handle(finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f));
-    feeder.apply(input);
+    feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 500, 150), input); // the window's centre
+    feeder.handle(mouse(SDL_MOUSEBUTTONUP, 160, 10), input);
+    feeder.handle(finger(SDL_FINGERDOWN, 1, 0.25f, 0.5f), input);
     const auto& events = input.pointerEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].kind, PointerEvent::Kind::Down);
@@ -91,24 +80,18 @@ TEST(InputFeeder, PressesLandInViewPixels) {
     EXPECT_EQ(events[1].kind, PointerEvent::Kind::Up);
     EXPECT_EQ(events[1].position, (Vec2{20, 20}));
     EXPECT_EQ(events[2].position, (Vec2{200, 300}));
-
-    // Presses are handed over once.
-    input.endFrame();
-    feeder.apply(input);
-    EXPECT_TRUE(input.pointerEvents().empty());
 }
 
 TEST(InputFeeder, EscapeIsBackOncePerPress) {
-    engine::InputFeeder feeder;
+    const engine::InputFeeder feeder;
     engine::Input input;
-    EXPECT_TRUE(feeder.handle(key(SDL_KEYDOWN, SDLK_ESCAPE)));
-    feeder.apply(input);
+    EXPECT_TRUE(feeder.handle(key(SDL_KEYDOWN, SDLK_ESCAPE), input));
     EXPECT_TRUE(input.backPressed());
     input.endFrame();
-    feeder.handle(key(SDL_KEYDOWN, SDLK_ESCAPE, 1)); // held: the key repeats
-    feeder.apply(input);
+    feeder.handle(key(SDL_KEYDOWN, SDLK_ESCAPE, 1), input); // held: the key repeats
     EXPECT_FALSE(input.backPressed());
-    EXPECT_FALSE(feeder.handle(key(SDL_KEYDOWN, SDLK_a)));
+    EXPECT_FALSE(feeder.handle(key(SDL_KEYDOWN, SDLK_a), input));
+    EXPECT_EQ(input.touchCount(), 0);
 }
 
 } // namespace

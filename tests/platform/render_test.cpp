@@ -433,6 +433,19 @@ TEST_F(RenderTest, PicturesAreRasterisedOncePerSize) {
               static_cast<std::size_t>(engine::Renderer::kMaxSizesPerSprite));
 }
 
+TEST_F(RenderTest, PicturesPreparedAheadAreNotRasterisedAgain) {
+    open();
+    DrawCommand waiting;
+    waiting.sprite = assets_.sprite("halves");
+    waiting.size = {2, 1};
+    EXPECT_TRUE(shot_.renderer().prepare(waiting, list_.camera, shot_.view()));
+    EXPECT_FALSE(shot_.renderer().prepare(waiting, list_.camera, shot_.view()));
+    list_.add(waiting);
+    draw();
+    EXPECT_EQ(shot_.renderer().rasterisations(), 1u);
+    EXPECT_TRUE(looksLike(at(180, 150), kRed));
+}
+
 TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
     engine::RuntimeConfig config;
     config.assetsDir = fs::path(UNDERTOW_TEST_FIXTURES) / "platform";

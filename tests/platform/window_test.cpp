@@ -1,0 +1,155 @@
+// The window on SDL's display-less video driver: events pushed into SDL's queue reach the game's input,
+// focus and minimising pause the application, closing asks to quit, and frames are timed and drawn.
+#include "engine/sdl_window.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class PauseProbe : public engine::Component {
+public:
+    int pauses = 0;
+    int resumes = 0;
+
+protected:
+    void onAppPause(bool paused) override { ++(paused ? pauses : resumes); }
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        config_.assetsDir = fs::path(UNDERTOW_TEST_FIXTURES) / "platform";
+        rt_ = std::make_unique<engine::Runtime>(config_);
+        rt_->assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
+        probe_ = &rt_->createRoot("probe").addComponent<PauseProbe>();
+    }
+
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void windowEvent(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window_.id();
+        e.window.event = what;
+        push(e);
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window_.id();
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void key(Uint32 type, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = window_.id();
+        e.key.keysym.sym = sym;
+        push(e);
+    }
+
+    engine::RuntimeConfig config_;
+    std::unique_ptr<engine::Runtime> rt_;
+    PauseProbe* probe_ = nullptr;
+    engine::Window window_;
+};
+
+TEST_F(WindowTest, OpensAndDrawsFramesWithoutADisplay) {
+    const auto err = window_.open(*rt_, {.width = 800, .height = 800, .vsync = true});
+    ASSERT_FALSE(err) << *err;
+    EXPECT_FALSE(window_.accelerated()); // the dummy driver has nothing faster
+    EXPECT_FALSE(window_.vsync());
+    // A square window: the view is 4:3 with bars above and below, and the game lays out in it.
+    EXPECT_EQ(window_.view(), (engine::ViewRect{0, 100, 800, 600}));
+    EXPECT_EQ(rt_->viewSize(), (engine::Vec2{800, 600}));
+    window_.pumpEvents();
+    for (int i = 0; i < 3; ++i)
+        rt_->frame(window_.nextFrameSeconds());
+    EXPECT_EQ(rt_->frameCount(), 3u);
+    window_.close();
+    EXPECT_EQ(rt_->system<engine::Window>(), nullptr);
+}
+
+TEST_F(WindowTest, EventsReachTheGamesInput) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    mouse(SDL_MOUSEBUTTONDOWN, 320, 240);
+    key(SDL_KEYDOWN, SDLK_SPACE);
+    key(SDL_KEYDOWN, SDLK_ESCAPE);
+    window_.pumpEvents();
+    EXPECT_EQ(rt_->input().touchCount(), 2);
+    EXPECT_TRUE(rt_->input().backPressed());
+    ASSERT_EQ(rt_->input().pointerEvents().size(), 1u);
+    EXPECT_EQ(rt_->input().pointerEvents()[0].position, (engine::Vec2{320, 240}));
+    rt_->frame(window_.nextFrameSeconds());
+
+    mouse(SDL_MOUSEBUTTONUP, 320, 240);
+    window_.pumpEvents();
+    EXPECT_EQ(rt_->input().touchCount(), 1);
+    EXPECT_FALSE(rt_->input().backPressed());
+
+    // Focus lost with the space bar held: the release will never come, so it does not stay held.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window_.pumpEvents();
+    rt_->frame(window_.nextFrameSeconds());
+    EXPECT_EQ(rt_->input().touchCount(), 0);
+}
+
+TEST_F(WindowTest, FocusAndMinimisingPauseTheApplicationOnce) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED); // already paused: no second pause
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    window_.pumpEvents();
+    EXPECT_EQ(probe_->pauses, 1);
+    EXPECT_EQ(probe_->resumes, 0);
+    EXPECT_TRUE(rt_->applicationPaused());
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window_.pumpEvents();
+    EXPECT_EQ(probe_->resumes, 1);
+    EXPECT_FALSE(rt_->applicationPaused());
+    // The time away is no game time: the next frame is one display period, not the pause.
+    SDL_Delay(80);
+    EXPECT_LT(window_.nextFrameSeconds(), 0.035);
+
+    // Closing while paused leaves the application resumed for whatever runs next.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    window_.pumpEvents();
+    window_.close();
+    EXPECT_FALSE(rt_->applicationPaused());
+}
+
+TEST_F(WindowTest, StallsAreNotCaughtUpInABurst) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    window_.nextFrameSeconds();
+    SDL_Delay(200);
+    EXPECT_DOUBLE_EQ(window_.nextFrameSeconds(), engine::Window::kLongestFrame);
+    const std::uint64_t before = rt_->fixedStepCount();
+    rt_->frame(engine::Window::kLongestFrame);
+    EXPECT_LE(rt_->fixedStepCount() - before, 3u);
+}
+
+TEST_F(WindowTest, ClosingTheWindowAsksToQuit) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    window_.pumpEvents();
+    EXPECT_TRUE(window_.closeRequested());
+}
+
+TEST_F(WindowTest, MissingFontIsAClearError) {
+    engine::Runtime bare(config_);
+    const auto err = window_.open(bare, {.width = 320, .height = 240});
+    ASSERT_TRUE(err);
+    EXPECT_NE(err->find("Comfortaa-Bold.ttf is missing"), std::string::npos) << *err;
+    EXPECT_EQ(bare.system<engine::Window>(), nullptr);
+}
+
+} // namespace
