@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <utility>
 
 #include <box2d/box2d.h>
@@ -82,11 +81,22 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     std::vector<RigidBody*> bodies;   // in the world, in the order they arrived
     std::vector<Collider*> colliders; // active, in the order they arrived
     std::vector<Collider*> pending;   // to get (or change) their shapes before the next step
+    std::vector<Collider*> attaching; // the pending ones being worked through
     std::vector<Report> queue;
     std::vector<Move> moves;
     std::vector<std::pair<b2Body*, float>> pinned; // bodies held in x, with their x for this step
     // How many piece pairs of two colliders touch: a pair begins at the first and ends with the last.
-    std::map<std::pair<const Collider*, const Collider*>, int> touching;
+    // Few pairs touch at a time; a flat list keeps steady play free of allocations.
+    struct Touch {
+        std::pair<const Collider*, const Collider*> pair;
+        int pieces = 0;
+    };
+    std::vector<Touch> touching;
+    Touch* findTouch(std::pair<const Collider*, const Collider*> k) {
+        for (Touch& t : touching)
+            if (t.pair == k) return &t;
+        return nullptr;
+    }
 };
 
 PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
@@ -98,15 +108,11 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), impl_(std::mak
     impl_->bodies.reserve(64);
     impl_->colliders.reserve(128);
     impl_->queue.reserve(64);
+    impl_->touching.reserve(64);
 }
 
-PhysicsWorld::~PhysicsWorld() {
-    // The Box2D world goes with its bodies; components still holding pointers get no more calls.
-    for (RigidBody* rb : impl_->bodies)
-        rb->world_ = nullptr;
-    for (Collider* c : impl_->colliders)
-        c->world_ = nullptr;
-}
+// The runtime owns the world and ends it after every scene object, so no component is left to tell.
+PhysicsWorld::~PhysicsWorld() = default;
 
 Vec2 PhysicsWorld::gravity() const {
     return fromB2(impl_->world.GetGravity());
@@ -200,13 +206,13 @@ void PhysicsWorld::attachPending() {
         if (c->body_ != nullptr && c->object().lossyScale() != c->builtScale_) impl_->pending.push_back(c);
     }
     if (impl_->pending.empty()) return;
-    // Attaching may add nothing to the list, but copy it so a nested change cannot disturb the walk.
-    std::vector<Collider*> todo;
-    todo.swap(impl_->pending);
-    for (Collider* c : todo) {
+    // Walk a copy, so a change made meanwhile waits for the next step; both lists keep their room.
+    impl_->attaching.swap(impl_->pending);
+    for (Collider* c : impl_->attaching) {
         if (std::find(impl_->colliders.begin(), impl_->colliders.end(), c) != impl_->colliders.end())
             attach(*c);
     }
+    impl_->attaching.clear();
 }
 
 void PhysicsWorld::attach(Collider& c) {
@@ -283,7 +289,7 @@ void PhysicsWorld::forget(Component& component) {
         // Reports about it could only reach it, or name it to the other side, after it is gone.
         std::erase_if(impl_->queue, [c](const Impl::Report& r) { return r.a == c || r.b == c; });
         std::erase_if(impl_->touching,
-                      [c](const auto& entry) { return entry.first.first == c || entry.first.second == c; });
+                      [c](const Impl::Touch& t) { return t.pair.first == c || t.pair.second == c; });
         c->world_ = nullptr;
         return;
     }
@@ -406,13 +412,18 @@ void PhysicsWorld::dispatchContacts() {
     for (std::size_t i = 0; i < impl_->queue.size(); ++i) {
         const Impl::Report r = impl_->queue[i];
         const auto k = Impl::key(r.a, r.b);
+        Impl::Touch* touch = impl_->findTouch(k);
         if (r.begin) {
-            if (++impl_->touching[k] != 1) continue;
+            if (touch != nullptr) {
+                ++touch->pieces;
+                continue;
+            }
+            impl_->touching.push_back({k, 1});
         } else {
-            auto it = impl_->touching.find(k);
-            if (it == impl_->touching.end()) continue;
-            if (--it->second > 0) continue;
-            impl_->touching.erase(it);
+            if (touch == nullptr) continue;
+            if (--touch->pieces > 0) continue;
+            *touch = impl_->touching.back();
+            impl_->touching.pop_back();
             // A trigger reports only the begin of a contact.
             if (r.a->isTrigger_ || r.b->isTrigger_) continue;
         }

@@ -15,23 +15,23 @@ TEST_F(SwimmerTest, EachOperationLeavesOneParameterTrueAndShowsTheStarsOnlyWhenD
     steps(1);
     auto* animator = swimmer->getComponent<engine::Animator>();
     struct Row {
-        void (PlayerAnimation::*op)();
+        void (*op)(PlayerAnimation&);
         const char* state;
         bool stars;
         const char* sprite; // what the controller shows in the next frame
     };
     const Row rows[] = {
-        {&PlayerAnimation::Swim, "Swim", false, "skin-0-swim-0"},
-        {&PlayerAnimation::Die, "Dead", true, "skin-0-dead-0"},
-        {&PlayerAnimation::Die, "Dead", true, "skin-0-dead-0"}, // twice: the same state
-        {&PlayerAnimation::Swim, "Swim", false, "skin-0-swim-0"},
-        {&PlayerAnimation::Suffocate, "Suffocate", false, "skin-0-suffocate-0"},
-        {&PlayerAnimation::Idle, "Idle", false, "skin-0-idle-0"},
-        {&PlayerAnimation::Idle, "Idle", false, "skin-0-idle-0"},
+        {[](PlayerAnimation& a) { a.Swim(); }, "Swim", false, "skin-0-swim-0"},
+        {[](PlayerAnimation& a) { a.Die(); }, "Dead", true, "skin-0-dead-0"},
+        {[](PlayerAnimation& a) { a.Die(); }, "Dead", true, "skin-0-dead-0"}, // twice: the same state
+        {[](PlayerAnimation& a) { a.Swim(); }, "Swim", false, "skin-0-swim-0"},
+        {[](PlayerAnimation& a) { a.Suffocate(); }, "Suffocate", false, "skin-0-suffocate-0"},
+        {[](PlayerAnimation& a) { a.Idle(); }, "Idle", false, "skin-0-idle-0"},
+        {[](PlayerAnimation& a) { a.Idle(); }, "Idle", false, "skin-0-idle-0"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.state);
-        (animation->*r.op)();
+        r.op(*animation);
         EXPECT_EQ(animation->state(), r.state);
         for (const char* p : {"Idle", "Swim", "Dead", "Suffocate"})
             EXPECT_EQ(animator->getBool(p), p == std::string(r.state)) << p;
