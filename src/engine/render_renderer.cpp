@@ -151,6 +151,11 @@ Renderer::Renderer(SDL_Renderer* renderer, const Assets& assets) : renderer_(ren
             logLine(std::string("text cannot be drawn: ") + TTF_GetError());
     }
     pictures_.reserve(512);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        if (info.max_texture_width > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_width);
+        if (info.max_texture_height > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_height);
+    }
     order_.reserve(2048);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -164,7 +169,7 @@ Renderer::~Renderer() {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     }
     for (auto& [key, f] : fonts_) {
-        if (f != nullptr) TTF_CloseFont(f);
+        if (f.font != nullptr) TTF_CloseFont(f.font);
     }
     if (ownsTtf_) TTF_Quit();
 }
@@ -320,6 +325,9 @@ void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pi
 }
 
 SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
+    // Larger than the device takes: drawn scaled up from the largest it does take.
+    width = std::min(width, maxTexture_);
+    height = std::min(height, maxTexture_);
     SpriteTextures& entry = pictures_[sprite];
     if (entry.failed) return nullptr;
     Sized* best = nullptr;
@@ -378,14 +386,17 @@ SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
 
 TTF_Font* Renderer::font(std::string_view name, int size) {
     auto key = std::make_pair(std::string(name), size);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.used = frame_;
+        return it->second.font;
+    }
     const fs::path file = assets_.fontPath(name);
     TTF_Font* f = TTF_WasInit() != 0 ? TTF_OpenFont(file.string().c_str(), size) : nullptr;
     if (f == nullptr)
         logOnce("the font " + file.string() + " cannot be opened: " + TTF_GetError());
     else
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_.emplace(std::move(key), f);
+    fonts_.emplace(std::move(key), OpenFont{f, frame_});
     return f;
 }
 
@@ -425,7 +436,29 @@ const Renderer::TextTexture& Renderer::textTexture(std::string_view fontName, in
     return texts_.emplace(TextKey{std::string(fontName), size, std::string(text)}, made).first->second;
 }
 
+void Renderer::forgetTextures() {
+    for (auto& [sprite, entry] : pictures_) {
+        for (Sized& sized : entry.sizes)
+            SDL_DestroyTexture(sized.texture);
+    }
+    pictures_.clear();
+    for (auto& [key, entry] : texts_) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    texts_.clear();
+}
+
 void Renderer::trimTextCache() {
+    if (fonts_.size() > kFontCacheSize) {
+        for (auto it = fonts_.begin(); it != fonts_.end();) {
+            if (it->second.used + 30 < frame_) {
+                if (it->second.font != nullptr) TTF_CloseFont(it->second.font);
+                it = fonts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     // Texts change (scores, counters): forget the ones not shown for a while once the cache is full.
     if (texts_.size() <= kTextCacheSize) return;
     for (auto it = texts_.begin(); it != texts_.end();) {

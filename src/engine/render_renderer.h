@@ -31,6 +31,7 @@ public:
     static constexpr int kMaxSizesPerSprite = 3;
     static constexpr int kMaxTexturePixels = 4096; // per side
     static constexpr std::size_t kTextCacheSize = 256;
+    static constexpr std::size_t kFontCacheSize = 16; // sizes of a font kept open (resizing makes many)
 
     // Needs SDL's video-free parts only; SDL_ttf is initialised here when it is not yet.
     Renderer(SDL_Renderer* renderer, const Assets& assets);
@@ -48,6 +49,9 @@ public:
     // Rasterises the picture the command will need on that view, ahead of its first showing; true when
     // that took work (a new texture).
     bool prepare(const DrawCommand& command, const CameraView& camera, ViewRect view);
+
+    // The device lost every texture (SDL_RENDER_DEVICE_RESET): they are made again as they are needed.
+    void forgetTextures();
 
     // What the caches hold, and how often pictures were rasterised (for tests and benchmarks).
     std::size_t pictureTextureCount() const;
@@ -103,7 +107,12 @@ private:
     bool ownsTtf_ = false;
     std::unordered_map<Sprite, SpriteTextures> pictures_;
     std::map<TextKey, TextTexture, TextKeyLess> texts_;
-    std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+    struct OpenFont {
+        TTF_Font* font = nullptr; // null: it could not be opened (reported once)
+        std::uint64_t used = 0;
+    };
+    std::map<std::pair<std::string, int>, OpenFont> fonts_;
+    int maxTexture_ = kMaxTexturePixels;
     std::vector<std::uint32_t> order_;
     std::uint64_t frame_ = 0;
     std::uint64_t rasterisations_ = 0;

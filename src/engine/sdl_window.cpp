@@ -108,6 +108,9 @@ void Window::pumpEvents() {
         case SDL_QUIT:
             closeRequested_ = true;
             break;
+        case SDL_RENDER_DEVICE_RESET: // the textures are gone with the device
+            drawing_->forgetTextures();
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.windowID == id) handleWindowEvent(e.window.event);
             break;
@@ -187,6 +190,10 @@ void Window::updateView() {
 
 std::uint32_t Window::id() const {
     return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+}
+
+bool Window::fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
 }
 
 void Window::toggleFullscreen() {

@@ -54,6 +54,7 @@ public:
     double nextFrameSeconds();
 
     void toggleFullscreen();
+    bool fullscreen() const;
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
     bool accelerated() const { return accelerated_; }

@@ -135,6 +135,20 @@ TEST_F(WindowTest, StallsAreNotCaughtUpInABurst) {
     EXPECT_LE(rt_->fixedStepCount() - before, 3u);
 }
 
+TEST_F(WindowTest, F11TogglesFullscreen) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    EXPECT_FALSE(window_.fullscreen());
+    key(SDL_KEYDOWN, SDLK_F11);
+    window_.pumpEvents();
+    EXPECT_TRUE(window_.fullscreen());
+    EXPECT_EQ(rt_->input().touchCount(), 0); // not a touch, nor anything else for the game
+    EXPECT_FALSE(rt_->input().backPressed());
+    key(SDL_KEYUP, SDLK_F11);
+    key(SDL_KEYDOWN, SDLK_F11);
+    window_.pumpEvents();
+    EXPECT_FALSE(window_.fullscreen());
+}
+
 TEST_F(WindowTest, ClosingTheWindowAsksToQuit) {
     ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
     SDL_Event quit{};
