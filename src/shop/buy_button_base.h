@@ -1,0 +1,63 @@
+// What the buy buttons of both shops share: the purchase button (child 0, with a button and an image) shown
+// while the item is not owned and the done marker (child 1) shown once it is, the coin test with its
+// refusal flash, and the sounds of a purchase. Each shop's button adds its catalogue and its purchase steps.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/behaviour.h"
+#include "engine/ui_button.h"
+#include "shop/shop_checks.h"
+
+class AudioManager;
+class GameManager;
+
+class BuyButtonBase : public engine::Behaviour {
+public:
+    static constexpr engine::Color kRefusal{0.9528302f, 0.5842827f, 0.6697106f, 1.0f};
+    static constexpr float kRefusalSeconds = 0.2f; // scaled
+    static constexpr float kCoinSoundDelay = 0.3f; // scaled seconds after "Purchase"
+
+    int ArrayNumber = 0; // the catalogue entry this button buys, 0 to 8
+
+    int getCost() const { return cost; }
+    // The click handler of the purchase button.
+    virtual void Buy() = 0;
+    // The refusal flash on the purchase button's picture.
+    engine::Routine TurnRed();
+    void CoinSound();
+
+protected:
+    // The managers both shops use; false (with one log line naming the missing one) when the scene lacks
+    // them, and the button then stays inert.
+    bool findManagers(bool catalogueFound, std::string_view catalogueName);
+    // Takes the two children and the purchase button, shows the ownership and listens to clicks.
+    void setUpButtons(bool owned);
+    void showOwnership(bool owned);
+    // The coin test: with fewer coins than the price, plays the refusal and returns false.
+    bool affordable();
+    // "Purchase" now and "CoinCounter" a moment later.
+    void purchaseSounds();
+    void takeCoins();
+    void play(std::string_view sound);
+
+    template <class T>
+    static void describeButton(engine::TypeBuilder<T>& t) {
+        t.field("ArrayNumber", static_cast<int T::*>(&T::ArrayNumber), shop::kIndexRange)
+            .op("Buy", static_cast<void (T::*)()>(&T::Buy))
+            .op("CoinSound", static_cast<void (T::*)()>(&T::CoinSound))
+            .check([](const T& b, engine::Validation& v) { checkButtons(b.object(), v); });
+    }
+
+    int cost = 0;
+    engine::SceneObject* purchaseButton = nullptr;
+    engine::SceneObject* doneButton = nullptr;
+    engine::Button* pButton = nullptr;
+    engine::Button::ListenerId action = 0;
+    ::GameManager* GameManager = nullptr;
+    ::AudioManager* Audio = nullptr;
+
+private:
+    static void checkButtons(const engine::SceneObject& o, engine::Validation& v);
+};
