@@ -11,22 +11,25 @@ void BuyButtonBase::checkButtons(const engine::SceneObject& o, engine::Validatio
     v.requireComponent<engine::Image>(purchase, "Image", "the purchase button flashes on a refusal");
 }
 
-bool BuyButtonBase::findManagers(bool catalogueFound, std::string_view catalogueName) {
+void BuyButtonBase::setUp(bool catalogueFound, std::string_view catalogueName) {
     GameManager = findObjectOfType<::GameManager>();
     Audio = findObjectOfType<::AudioManager>();
-    if (catalogueFound && GameManager != nullptr) return true;
-    const std::string missing = !catalogueFound ? std::string(catalogueName) : std::string("GameManager");
-    engine::logLine("\"" + object().path() + "\": no active " + missing +
-                    " in the scene; this buy button does nothing");
-    return false;
-}
-
-void BuyButtonBase::setUpButtons(bool owned) {
+    if (!catalogueFound || GameManager == nullptr) {
+        const std::string missing = !catalogueFound ? std::string(catalogueName) : std::string("GameManager");
+        engine::logLine("\"" + object().path() + "\": no active " + missing +
+                        " in the scene; this buy button does nothing");
+        return;
+    }
+    cost = price();
     purchaseButton = object().child(0);
     doneButton = object().child(1);
     pButton = purchaseButton->getComponent<engine::Button>();
-    showOwnership(owned);
+    showOwnership(owned());
     action = pButton->addListener(*this, [this] { Buy(); });
+}
+
+void BuyButtonBase::onEnable() {
+    if (ready()) showOwnership(owned());
 }
 
 void BuyButtonBase::showOwnership(bool owned) {
@@ -51,9 +54,13 @@ void BuyButtonBase::purchaseSounds() {
     invoke("CoinSound", kCoinSoundDelay);
 }
 
-void BuyButtonBase::takeCoins() { GameManager->setCoinsTotal(GameManager->getCoinsTotal() - cost); }
+void BuyButtonBase::takeCoins() {
+    GameManager->setCoinsTotal(GameManager->getCoinsTotal() - cost);
+}
 
-void BuyButtonBase::CoinSound() { play("CoinCounter"); }
+void BuyButtonBase::CoinSound() {
+    play("CoinCounter");
+}
 
 engine::Routine BuyButtonBase::TurnRed() {
     // Each refusal runs its own flash; overlapping ones all end on white.

@@ -3,12 +3,12 @@
 // refusal flash, and the sounds of a purchase. Each shop's button adds its catalogue and its purchase steps.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "engine/behaviour.h"
 #include "engine/ui_button.h"
 #include "shop/shop_checks.h"
+
+#include <string>
+#include <string_view>
 
 class AudioManager;
 class GameManager;
@@ -29,11 +29,18 @@ public:
     void CoinSound();
 
 protected:
-    // The managers both shops use; false (with one log line naming the missing one) when the scene lacks
-    // them, and the button then stays inert.
-    bool findManagers(bool catalogueFound, std::string_view catalogueName);
-    // Takes the two children and the purchase button, shows the ownership and listens to clicks.
-    void setUpButtons(bool owned);
+    // Called by each shop's button before its first frame with whether its catalogue was found: finds the
+    // other managers, takes the price, the two children and the purchase button, shows the ownership and
+    // listens to clicks. Without a catalogue or a game manager it says so in one log line and the button
+    // stays inert.
+    void setUp(bool catalogueFound, std::string_view catalogueName);
+    bool ready() const { return pButton != nullptr; }
+    // The catalogue's answers for this button's entry.
+    virtual bool owned() const = 0;
+    virtual int price() const = 0;
+    // Brings the ownership up to date each time the button is shown again (the first enabling comes before
+    // the first frame, so before the set-up).
+    void onEnable() override;
     void showOwnership(bool owned);
     // The coin test: with fewer coins than the price, plays the refusal and returns false.
     bool affordable();

@@ -4,22 +4,19 @@
 
 void BuyButtonScript::onFirstFrame() {
     ObstacleManager = findObjectOfType<::ObstacleManager>();
-    if (!findManagers(ObstacleManager != nullptr, "ObstacleManager")) {
-        ObstacleManager = nullptr;
-        return;
-    }
-    cost = ObstacleManager->getCost(ArrayNumber);
-    setUpButtons(ObstacleManager->GetPurchased(ArrayNumber));
+    setUp(ObstacleManager != nullptr, "ObstacleManager");
 }
 
-void BuyButtonScript::onEnable() {
-    // The first enabling comes before the first frame; later ones catch up with purchases and resets.
-    if (ObstacleManager != nullptr) showOwnership(ObstacleManager->GetPurchased(ArrayNumber));
+bool BuyButtonScript::owned() const {
+    return ObstacleManager->GetPurchased(ArrayNumber);
+}
+
+int BuyButtonScript::price() const {
+    return ObstacleManager->getCost(ArrayNumber);
 }
 
 void BuyButtonScript::Buy() {
-    if (ObstacleManager == nullptr) return; // inert: reported when set up
-    if (!affordable()) return;
+    if (!ready() || !affordable()) return;
     purchaseSounds();
     showOwnership(true);
     takeCoins();

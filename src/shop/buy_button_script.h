@@ -17,8 +17,9 @@ public:
     static void describe(engine::TypeBuilder<BuyButtonScript>& t) { describeButton(t); }
 
 protected:
-    void onEnable() override;
     void onFirstFrame() override;
+    bool owned() const override;
+    int price() const override;
 
 private:
     ::ObstacleManager* ObstacleManager = nullptr;

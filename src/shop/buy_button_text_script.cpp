@@ -38,7 +38,8 @@ void BuyButtonTextScriptSkin::describe(engine::TypeBuilder<BuyButtonTextScriptSk
     t.check([](const BuyButtonTextScriptSkin& l, engine::Validation& v) {
         v.requireComponent<engine::Text>(l.object(), "Text", "it shows the price");
         if (skinButtonOf(l.object()) == nullptr)
-            v.fail("\"" + l.object().path() + "\" needs a SkinBuyButtonScript on an ancestor (the price it shows)");
+            v.fail("\"" + l.object().path() +
+                   "\" needs a SkinBuyButtonScript on an ancestor (the price it shows)");
     });
 }
 
@@ -54,8 +55,9 @@ void BuyButtonTextScript::describe(engine::TypeBuilder<BuyButtonTextScript>& t) 
     t.check([](const BuyButtonTextScript& l, engine::Validation& v) {
         v.requireComponent<engine::Text>(l.object(), "Text", "it shows the price");
         if (leafButtonOf(l.object()) == nullptr)
-            v.fail("\"" + l.object().path() +
-                   "\" needs a BuyButtonScript on its parent's parent (the label sits on the purchase button)");
+            v.fail(
+                "\"" + l.object().path() +
+                "\" needs a BuyButtonScript on its parent's parent (the label sits on the purchase button)");
     });
 }
 

@@ -28,7 +28,8 @@ void LeafCircleFill::onFirstFrame() {
     Circle = object().getComponent<engine::Image>();
     ObstacleManager = findObjectOfType<::ObstacleManager>();
     if (ObstacleManager == nullptr) {
-        engine::logLine("\"" + object().path() + "\": no active ObstacleManager in the scene; the leaf ring stays empty");
+        engine::logLine("\"" + object().path() +
+                        "\": no active ObstacleManager in the scene; the leaf ring stays empty");
     }
     colorchange = false;
     SetFillAmount();
@@ -46,7 +47,9 @@ void LeafCircleFill::SetFillAmount() {
     }
 }
 
-void LeafCircleFill::Reset() { colorchange = false; }
+void LeafCircleFill::Reset() {
+    colorchange = false;
+}
 
 engine::Routine LeafCircleFill::ColorChange() {
     float hue = 0.0f;

@@ -3,7 +3,9 @@
 #include "core/game_manager.h"
 #include "shop/buy_button_script.h"
 
-std::string ObstacleManager::boughtKey(int index) { return "o" + std::to_string(index); }
+std::string ObstacleManager::boughtKey(int index) {
+    return "o" + std::to_string(index);
+}
 
 void ObstacleManager::describe(engine::TypeBuilder<ObstacleManager>& t) {
     t.op("ResetPurchases", &ObstacleManager::ResetPurchases);
@@ -39,9 +41,13 @@ void ObstacleManager::Buy(int arrayNumber) {
     store().setInt(boughtKey(arrayNumber), 1);
 }
 
-bool ObstacleManager::GetPurchased(int i) const { return isItem(i) && purchased[static_cast<std::size_t>(i)]; }
+bool ObstacleManager::GetPurchased(int i) const {
+    return isItem(i) && purchased[static_cast<std::size_t>(i)];
+}
 
-int ObstacleManager::getCost(int pos) const { return isItem(pos) ? cost[static_cast<std::size_t>(pos)] : 0; }
+int ObstacleManager::getCost(int pos) const {
+    return isItem(pos) ? cost[static_cast<std::size_t>(pos)] : 0;
+}
 
 void ObstacleManager::ResetPurchases() {
     for (int i = 0; i < kItemCount; ++i) {

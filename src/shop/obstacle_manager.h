@@ -3,10 +3,10 @@
 // reset, and turns them into the green percent that drives the leaf ring and the coral.
 #pragma once
 
+#include "engine/behaviour.h"
+
 #include <array>
 #include <string>
-
-#include "engine/behaviour.h"
 
 class ObstacleManager : public engine::Behaviour {
 public:

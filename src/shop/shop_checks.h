@@ -1,11 +1,11 @@
 // Load checks the shop's behaviours share.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "engine/scene_object.h"
 #include "engine/type_registry.h"
+
+#include <string>
+#include <string_view>
 
 namespace shop {
 

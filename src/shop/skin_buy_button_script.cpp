@@ -4,22 +4,19 @@
 
 void SkinBuyButtonScript::onFirstFrame() {
     SkinManager = findObjectOfType<::SkinManager>();
-    if (!findManagers(SkinManager != nullptr, "SkinManager")) {
-        SkinManager = nullptr;
-        return;
-    }
-    cost = SkinManager->getCost(ArrayNumber);
-    setUpButtons(SkinManager->GetPurchased(ArrayNumber));
+    setUp(SkinManager != nullptr, "SkinManager");
 }
 
-void SkinBuyButtonScript::onEnable() {
-    // The first enabling comes before the first frame; later ones catch up with purchases and resets.
-    if (SkinManager != nullptr) showOwnership(SkinManager->GetPurchased(ArrayNumber));
+bool SkinBuyButtonScript::owned() const {
+    return SkinManager->GetPurchased(ArrayNumber);
+}
+
+int SkinBuyButtonScript::price() const {
+    return SkinManager->getCost(ArrayNumber);
 }
 
 void SkinBuyButtonScript::Buy() {
-    if (SkinManager == nullptr) return; // inert: reported when set up
-    if (!affordable()) return;
+    if (!ready() || !affordable()) return;
     purchaseSounds();
     SkinManager->Buy(ArrayNumber);
     showOwnership(true);

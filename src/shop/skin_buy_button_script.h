@@ -13,8 +13,9 @@ public:
     static void describe(engine::TypeBuilder<SkinBuyButtonScript>& t) { describeButton(t); }
 
 protected:
-    void onEnable() override;
     void onFirstFrame() override;
+    bool owned() const override;
+    int price() const override;
 
 private:
     ::SkinManager* SkinManager = nullptr;

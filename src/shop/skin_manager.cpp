@@ -6,14 +6,16 @@
 #include "shop/skin_selected_ui.h"
 #include "ui/menu_manager.h"
 
-std::string SkinManager::ownedKey(int index) { return "Skin" + std::to_string(index); }
+std::string SkinManager::ownedKey(int index) {
+    return "Skin" + std::to_string(index);
+}
 
 void SkinManager::describe(engine::TypeBuilder<SkinManager>& t) {
     t.op("UpdateSkin", &SkinManager::UpdateSkin)
         .op("ResetPurchases", &SkinManager::ResetPurchases)
         .check([](const SkinManager& m, engine::Validation& v) {
-            shop::requireExactChildren(m.object(), kSkinCount, "one skin per entry of the price list, in its order",
-                                       v);
+            shop::requireExactChildren(m.object(), kSkinCount,
+                                       "one skin per entry of the price list, in its order", v);
         });
 }
 
@@ -31,9 +33,10 @@ void SkinManager::onCreate() {
         cost[i] = kCost[i];
     SkinSelected = store().getInt(kSelectedKey, 0);
     if (!isSkin(SkinSelected)) {
-        engine::logLine("SkinManager on \"" + object().path() + "\": the stored \"" + kSelectedKey + "\" is " +
-                        std::to_string(SkinSelected) + ", which names no skin (0 to " +
-                        std::to_string(kSkinCount - 1) + "); it counts as not owned until a skin is selected");
+        engine::logLine("SkinManager on \"" + object().path() + "\": the stored \"" + kSelectedKey +
+                        "\" is " + std::to_string(SkinSelected) + ", which names no skin (0 to " +
+                        std::to_string(kSkinCount - 1) +
+                        "); it counts as not owned until a skin is selected");
     }
     SkinSelectedUI::OnSkinButtonPress.subscribe(this, &SkinManager::ChangeSkin);
     MenuManager::OnShopMenu.subscribe(this, &SkinManager::UpdateSkin);
@@ -55,9 +58,13 @@ bool SkinManager::isSkin(int index) const {
     return index >= 0 && index < kSkinCount && static_cast<std::size_t>(index) < SkinPurchased.size();
 }
 
-bool SkinManager::GetPurchased(int i) const { return isSkin(i) && SkinPurchased[static_cast<std::size_t>(i)]; }
+bool SkinManager::GetPurchased(int i) const {
+    return isSkin(i) && SkinPurchased[static_cast<std::size_t>(i)];
+}
 
-int SkinManager::getCost(int pos) const { return isSkin(pos) ? cost[static_cast<std::size_t>(pos)] : 0; }
+int SkinManager::getCost(int pos) const {
+    return isSkin(pos) ? cost[static_cast<std::size_t>(pos)] : 0;
+}
 
 void SkinManager::Buy(int index) {
     if (!isSkin(index)) {

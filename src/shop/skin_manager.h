@@ -3,10 +3,10 @@
 // shows the selected skin's child alone.
 #pragma once
 
+#include "engine/behaviour.h"
+
 #include <string>
 #include <vector>
-
-#include "engine/behaviour.h"
 
 class AudioManager;
 

@@ -20,7 +20,9 @@ void SkinSelectedUI::onCreate() {
     if (button != nullptr) action = button->addListener(*this, [this] { SelectSkin(); });
 }
 
-void SkinSelectedUI::SelectSkin() { OnSkinButtonPress.raise(index); }
+void SkinSelectedUI::SelectSkin() {
+    OnSkinButtonPress.raise(index);
+}
 
 void SkinSelectedUI::ShowImage(int ind) {
     if (Image != nullptr) Image->color = {1.0f, 1.0f, 1.0f, ind == index ? 1.0f : 0.0f};

@@ -20,7 +20,8 @@ namespace {
 void ObstacleChoosePurchased::describe(engine::TypeBuilder<ObstacleChoosePurchased>& t) {
     t.field("numberPurchased", &ObstacleChoosePurchased::numberPurchased, shop::kIndexRange)
         .check([](const ObstacleChoosePurchased& o, engine::Validation& v) {
-            shop::requireExactChildren(o.object(), 2, "child 0 the look before the purchase, child 1 after", v);
+            shop::requireExactChildren(o.object(), 2, "child 0 the look before the purchase, child 1 after",
+                                       v);
         });
 }
 
@@ -60,7 +61,9 @@ void KoralleChooseStage::onFirstFrame() {
     BuyButtonScript::OnBuy.subscribe(this, &KoralleChooseStage::SetKorallen);
 }
 
-void KoralleChooseStage::SetKorallen(int /*unnötig*/) { chooseStage(); }
+void KoralleChooseStage::SetKorallen(int /*unnötig*/) {
+    chooseStage();
+}
 
 void KoralleChooseStage::chooseStage() {
     // Widened to double, as the thresholds are: 3/9 and 6/9 in single precision stay below them.

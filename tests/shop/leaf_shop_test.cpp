@@ -28,7 +28,9 @@ public:
 class LeafShopTest : public ShopTest {
 protected:
     ObstacleManager& catalogue() { return on<ObstacleManager>("LeafCatalogue"); }
-    engine::Button& purchaseButton(int i) { return on<engine::Button>("Canvas/LeafShop/LeafBuy" + n(i) + "/Purchase"); }
+    engine::Button& purchaseButton(int i) {
+        return on<engine::Button>("Canvas/LeafShop/LeafBuy" + n(i) + "/Purchase");
+    }
     engine::Color purchaseColour(int i) {
         return on<engine::Image>("Canvas/LeafShop/LeafBuy" + n(i) + "/Purchase").color;
     }

@@ -69,9 +69,10 @@ protected:
         std::string skin, leaf;
         for (int i = 0; i < 9; ++i) {
             skin += (i > 0 ? "," : "") +
-                    buyButtonJson("SkinBuy" + n(i), "SkinBuyButtonScript", i, "BuyButtonTextScriptSkin") + "," +
-                    selectButtonJson(i);
-            leaf += (i > 0 ? "," : "") + buyButtonJson("LeafBuy" + n(i), "BuyButtonScript", i, "BuyButtonTextScript");
+                    buyButtonJson("SkinBuy" + n(i), "SkinBuyButtonScript", i, "BuyButtonTextScriptSkin") +
+                    "," + selectButtonJson(i);
+            leaf += (i > 0 ? "," : "") +
+                    buyButtonJson("LeafBuy" + n(i), "BuyButtonScript", i, "BuyButtonTextScript");
         }
         return R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
             {"name": "SkinShop", "components": [{"type": "UiRect"}], "children": [)" +
@@ -105,8 +106,8 @@ protected:
 
     static std::string fullScene() {
         return sceneJson({managerJson(), skinsJson(),
-                          R"({"name": "LeafCatalogue", "components": [{"type": "ObstacleManager"}]})", canvasJson(),
-                          worldJson()});
+                          R"({"name": "LeafCatalogue", "components": [{"type": "ObstacleManager"}]})",
+                          canvasJson(), worldJson()});
     }
 
     // Enters the whole scene and runs its first frame.

@@ -59,14 +59,16 @@ TEST_F(ShopSceneTest, FaultyShopContentIsRefusedAtLoadNamingWhereAndWhy) {
          "/objects/0/children/0/components/1/ArrayNumber", "must be at most 8"},
         {canvas(buyButtonJson("B", "BuyButtonScript", -1, "BuyButtonTextScript")),
          "/objects/0/children/0/components/1/ArrayNumber", "must be at least 0"},
-        {canvas(R"({"name": "S", "components": [)" + widget + R"(, {"type": "SkinSelectedUI", "index": 9}]})"),
+        {canvas(R"({"name": "S", "components": [)" + widget +
+                R"(, {"type": "SkinSelectedUI", "index": 9}]})"),
          "/objects/0/children/0/components/3/index", "must be at most 8"},
         {canvas(R"({"name": "S", "components": [{"type": "UiRect"}, {"type": "Button"},
                                                 {"type": "SkinSelectedUI", "index": 1}]})"),
          "/objects/0/children/0/components/2", "\"Canvas/S\" needs a Image"},
-        {canvas(R"({"name": "B", "components": [{"type": "UiRect"}, {"type": "BuyButtonScript", "ArrayNumber": 1}],
+        {canvas(
+             R"({"name": "B", "components": [{"type": "UiRect"}, {"type": "BuyButtonScript", "ArrayNumber": 1}],
                     "children": [{"name": "Purchase", "components": [)" +
-                widget + R"(]}]})"),
+             widget + R"(]}]})"),
          "/objects/0/children/0/components/1", "\"Canvas/B\" needs at least 2 children"},
         {canvas(R"({"name": "B", "components": [{"type": "UiRect"},
                                                 {"type": "SkinBuyButtonScript", "ArrayNumber": 1}],
@@ -77,9 +79,10 @@ TEST_F(ShopSceneTest, FaultyShopContentIsRefusedAtLoadNamingWhereAndWhy) {
                                                 {"type": "BuyButtonTextScriptSkin"}]})"),
          "/objects/0/children/0/components/2", "needs a SkinBuyButtonScript on an ancestor"},
         // The leaf shop's label must sit on the purchase button, not on the buy button itself.
-        {canvas(R"({"name": "B", "components": [{"type": "UiRect"}, {"type": "BuyButtonScript", "ArrayNumber": 1}],
+        {canvas(
+             R"({"name": "B", "components": [{"type": "UiRect"}, {"type": "BuyButtonScript", "ArrayNumber": 1}],
                     "children": [{"name": "Purchase", "components": [)" +
-                widget + R"(]}, {"name": "Done"},
+             widget + R"(]}, {"name": "Done"},
                                  {"name": "L", "components": [{"type": "UiRect"}, {"type": "Text"},
                                                               {"type": "BuyButtonTextScript"}]}]})"),
          "/objects/0/children/0/children/2/components/2", "needs a BuyButtonScript on its parent's parent"},

@@ -16,7 +16,9 @@ using test_support::raise;
 class SkinShopTest : public ShopTest {
 protected:
     SkinManager& skins() { return on<SkinManager>("Skins"); }
-    engine::Button& purchaseButton(int i) { return on<engine::Button>("Canvas/SkinShop/SkinBuy" + n(i) + "/Purchase"); }
+    engine::Button& purchaseButton(int i) {
+        return on<engine::Button>("Canvas/SkinShop/SkinBuy" + n(i) + "/Purchase");
+    }
     engine::Color purchaseColour(int i) {
         return on<engine::Image>("Canvas/SkinShop/SkinBuy" + n(i) + "/Purchase").color;
     }
