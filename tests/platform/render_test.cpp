@@ -431,6 +431,14 @@ TEST_F(RenderTest, PicturesAreRasterisedOncePerSize) {
         frameAt(s);
     EXPECT_LE(shot_.renderer().pictureTextureCount(),
               static_cast<std::size_t>(engine::Renderer::kMaxSizesPerSprite));
+
+    // A lost device takes the textures with it: they are made again, and the picture still shows.
+    shot_.renderer().forgetTextures();
+    EXPECT_EQ(shot_.renderer().pictureTextureCount(), 0u);
+    const auto before = shot_.renderer().rasterisations();
+    frameAt(2);
+    EXPECT_EQ(shot_.renderer().rasterisations(), before + 1);
+    EXPECT_TRUE(looksLike(at(200, 150), kRed));
 }
 
 TEST_F(RenderTest, PicturesPreparedAheadAreNotRasterisedAgain) {
