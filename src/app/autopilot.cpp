@@ -1,9 +1,111 @@
 #include "app/autopilot.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "app/clicks.h"
 #include "engine/runtime.h"
+#include "engine/sprite_renderer.h"
+#include "engine/ui_button.h"
+#include "engine/ui_image.h"
+#include "player/bubble_control.h"
+
+namespace {
+constexpr float kSurface = 2.2f;     // where the water ends (the top the swimmer can reach)
+constexpr float kFloor = -4.4f;      // the sea floor
+constexpr float kLookAhead = 5.0f;   // units ahead it pays attention to (about a second of travel)
+constexpr float kClearance = 0.75f;  // half the swimmer's height plus a margin, in units
+constexpr float kLowAir = 0.45f;     // air share below which it heads up to breathe
+constexpr float kDeadBand = 0.12f;   // units around the target where it keeps its course
+
+bool panelShown(const engine::Runtime& runtime, const char* tag) { return runtime.findWithTag(tag) != nullptr; }
+
+bool clickAction(engine::Runtime& runtime, const char* name) {
+    ScriptCommand c;
+    c.kind = ScriptCommand::Kind::Click;
+    c.target = ScriptCommand::Target::Action;
+    c.text = name;
+    if (engine::Button* b = findCommandButton(runtime, c)) {
+        b->click();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+void Autopilot::findParts(engine::Runtime& runtime) {
+    swimmer_ = runtime.findWithTag("Player");
+    if (swimmer_ == nullptr) return;
+    found_ = true;
+    // The air bar is what the player reads: the bar's fill image under the air behaviour.
+    if (auto* air = runtime.findObjectOfType<BubbleControl>()) {
+        engine::SceneObject& o = air->object();
+        if (o.childCount() > 0 && o.child(0)->childCount() > 1) airBar_ = o.child(0)->child(1)->getComponent<engine::Image>();
+    }
+    runtime.forEachObject([&](engine::SceneObject& o) {
+        if (!o.compareTag("Obstacle")) return;
+        if (auto* r = o.getComponent<engine::SpriteRenderer>()) obstacles_.push_back(r);
+        for (const auto& c : o.children()) {
+            if (auto* r = c->getComponent<engine::SpriteRenderer>()) obstacles_.push_back(r);
+        }
+    });
+}
+
+float Autopilot::chooseDepth(float y, float x, float air) const {
+    // Scores depths from the floor to the surface: danger from what is ahead weighs most, then air,
+    // then how far the swimmer would have to go.
+    float best = y;
+    float bestCost = INFINITY;
+    for (float cand = kFloor + 0.6f; cand <= kSurface - 0.3f + 1e-3f; cand += 0.2f) {
+        float cost = std::fabs(cand - y) * 0.4f;
+        for (const engine::SpriteRenderer* r : obstacles_) {
+            if (!r->isActiveAndEnabled()) continue;
+            const engine::Bounds b = r->bounds();
+            if (b.max.x < x - 0.8f || b.min.x > x + kLookAhead) continue;
+            const float ahead = std::max(0.0f, b.min.x - x);
+            const float urgency = 1.0f + 3.0f * (1.0f - ahead / kLookAhead);
+            const float gap = std::max(b.min.y - cand, cand - b.max.y); // < 0: inside the obstacle's band
+            if (gap < kClearance) cost += urgency * (10.0f + 8.0f * (kClearance - gap));
+            // The swimmer cannot jump over: reaching the far side costs when the obstacle is in the way.
+            if ((cand - y) * (b.center().y - y) > 0.0f && std::fabs(b.center().y - y) < std::fabs(cand - y) &&
+                ahead < 1.5f)
+                cost += 6.0f;
+        }
+        if (air < kLowAir) cost += (kSurface - cand) * (kLowAir - air) * 30.0f;
+        else cost += (kSurface - cand) * 0.05f; // a slight liking for the upper water: air is always near
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = cand;
+        }
+    }
+    return best;
+}
 
 void Autopilot::beforeFrame(engine::Runtime& runtime) {
-    // Until the swimmer exists in the scene there is nothing to steer: keep the touch released.
-    runtime.input().setTouchCount(0);
-    ++framesInMenu_;
+    if (!found_) findParts(runtime);
+    engine::Input& input = runtime.input();
+    const bool inRun = panelShown(runtime, "PlayMenu") && !panelShown(runtime, "PauseMenu");
+    if (!inRun || swimmer_ == nullptr) {
+        input.setTouchCount(0);
+        holding_ = false;
+        // On a menu a player looks for a moment, then plays (again).
+        if (++menuFrames_ >= kMenuPause) {
+            if (panelShown(runtime, "PauseMenu")) {
+                if (clickAction(runtime, "Resume")) menuFrames_ = 0;
+            } else if (panelShown(runtime, "GameOverMenu") || panelShown(runtime, "HighScoreMenu")) {
+                if (clickAction(runtime, "Replay")) menuFrames_ = 0;
+            } else if (panelShown(runtime, "StartMenu")) {
+                if (clickAction(runtime, "LoadPlayMenu")) menuFrames_ = 0;
+            }
+        }
+        return;
+    }
+    menuFrames_ = 0;
+    const engine::Vec3 p = swimmer_->position();
+    const float air = airBar_ != nullptr ? airBar_->fillAmount : 1.0f;
+    target_ = chooseDepth(p.y, p.x, air);
+    if (p.y < target_ - kDeadBand) holding_ = true;
+    else if (p.y > target_ + kDeadBand) holding_ = false;
+    else holding_ = !holding_; // hover: alternate pushes keep the depth
+    input.setTouchCount(holding_ ? 1 : 0);
 }

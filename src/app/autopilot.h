@@ -1,16 +1,36 @@
-// The autopilot: a simple, honest player. It starts runs from the menus and, during a run, holds or
-// releases the touch from what it sees: the swimmer's air and depth and the obstacles ahead.
+// The autopilot: a simple, honest player. On the menus it presses play (and play again after a run);
+// in a run it looks only at what a player sees: the swimmer's depth, the air bar and the obstacles
+// ahead, and holds or releases the touch to steer between them and up to the surface for air.
 #pragma once
+
+#include <vector>
+
+#include "engine/math.h"
 
 namespace engine {
 class Runtime;
-}
+class SceneObject;
+class SpriteRenderer;
+class Image;
+} // namespace engine
 
 class Autopilot {
 public:
     // Sets the touches (and clicks menu buttons) for the coming frame.
     void beforeFrame(engine::Runtime& runtime);
 
+    // How long a player waits on a menu before pressing, in frames.
+    static constexpr int kMenuPause = 45;
+
 private:
-    int framesInMenu_ = 0;
+    void findParts(engine::Runtime& runtime);
+    float chooseDepth(float y, float x, float air) const;
+
+    bool found_ = false;
+    engine::SceneObject* swimmer_ = nullptr;
+    const engine::Image* airBar_ = nullptr;
+    std::vector<const engine::SpriteRenderer*> obstacles_; // every look that kills, found once
+    int menuFrames_ = 0;
+    float target_ = 0.0f;
+    bool holding_ = false;
 };

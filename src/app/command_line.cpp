@@ -29,7 +29,7 @@ const char* usageText() {
            "  --script FILE         headless: run the script, then quit\n"
            "  --trace FILE          write the event trace as JSON Lines (- = standard output)\n"
            "  --screenshot-dir DIR  where the script's screenshot command writes PNG files\n"
-           "  --size WxH            headless render size for screenshots (default 1280x720)\n"
+           "  --size WxH            window size, or the headless render size for screenshots (default 1280x720)\n"
            "  --autoplay            the autopilot plays\n"
            "  --record FILE         write the input of the session\n"
            "  --replay FILE         play a recorded session back headless\n"

@@ -9,12 +9,15 @@
 #include <sstream>
 
 #include "app/autopilot.h"
+#include "app/clicks.h"
 #include "app/driver.h"
 #include "app/recording.h"
 #include "app/script.h"
+#include "app/windowed.h"
 #include "core/game_types.h"
 #include "engine/log.h"
 #include "engine/platform_openal.h"
+#include "engine/render_headless.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
 #include "engine/ui_system.h"
@@ -141,12 +144,36 @@ int runSession(const CommandLine& options, const char* programPath) {
         recorder.reset(std::get<Recorder*>(opened));
     }
 
+    // ---- the windowed game ----
     if (!options.headless) {
-        std::fprintf(stderr, "undertow: the window is not built yet; running the headless game instead\n");
+        WindowedOptions window;
+        window.width = options.width;
+        window.height = options.height;
+        Recorder* rec = recorder.get();
+        window.beforeFrame = [rec](engine::Runtime& rt, double seconds) {
+            if (rec != nullptr) rec->frame(rt, seconds);
+        };
+        const int status = runWindowed(runtime, window);
+        runtime.store().save();
+        return status;
     }
 
     // ---- the headless run ----
-    HeadlessDriver driver(runtime, options.frameTime, DriverHooks{});
+    auto& clicks = static_cast<ClickQueue&>(runtime.adoptSystem(std::make_unique<ClickQueue>()));
+    DriverHooks hooks;
+    hooks.click = [&clicks](engine::Runtime& rt, const ScriptCommand& c) { return clicks.queue(rt, c); };
+    // One renderer for every screenshot of the run, so pictures are rasterised once.
+    std::unique_ptr<engine::HeadlessRenderer> shots;
+    hooks.screenshot = [&shots](engine::Runtime& rt, const std::filesystem::path& png, int w,
+                                int h) -> std::optional<std::string> {
+        if (!shots || shots->width() != w || shots->height() != h) {
+            shots = std::make_unique<engine::HeadlessRenderer>();
+            if (auto err = shots->open(rt.assets(), w, h)) return err;
+        }
+        shots->draw(rt);
+        return shots->savePng(png);
+    };
+    HeadlessDriver driver(runtime, options.frameTime, std::move(hooks));
     driver.setRecorder(recorder.get());
     driver.setTrace(traceFile.trace.get());
     driver.setScreenshots(options.screenshotDir, options.width, options.height);
