@@ -1,6 +1,7 @@
 // Boats, sailing boats, floating and ground obstacles: the boats' heading, trigger and mirrored picture
 // 3.25 units to the left (also when the real conveyor recycles their segments), the floating object's
-// drift, damped bounce and its one bobbing routine per enabling, and the ground object that stays put.
+// drift, damped bounce and its one bobbing routine per enabling (by hand and through the real surface and
+// wave triggers), and the ground object that stays put.
 #include "core/game_manager.h"
 #include "engine/physics_collider.h"
 #include "obstacle_fixture.h"
@@ -226,6 +227,29 @@ TEST_F(SurfaceObstacleTest, AGroundObstacleDoesNotMoveOfItsOwnAccord) {
     wave(g.ActiveChild);
     EXPECT_EQ(g.ACRigidbody->velocity(), (Vec2{0.0f, 1.0f}));
     EXPECT_EQ(rt().routineCount(), 0u);
+}
+
+// The real water surface and wave triggers: a report comes from the physics step with the variant as the
+// object that entered.
+TEST_F(SurfaceObstacleTest, RisingIntoTheRealSurfaceAndWaveTriggersBouncesOneFloaterAndRocksTheOther) {
+    load({R"({"name": "Water", "position": [0, 2.5], "components": [
+              {"type": "BoxCollider", "size": [40, 1], "isTrigger": true}, {"type": "WaterCollider"}]})",
+          R"({"name": "Wave", "position": [6, 2.5], "components": [
+              {"type": "BoxCollider", "size": [2, 1], "isTrigger": true}, {"type": "WaveCollider"}]})",
+          obstacle("Held", "ObstacleFloating", 1, 1.0f, 1.0f),
+          obstacle("Free", "ObstacleFloating", 1, 6.0f, 1.0f, R"(, "SurfacePossible": true)")});
+    steps(1);
+    auto& held = kind<ObstacleFloating>("Held");
+    auto& free = kind<ObstacleFloating>("Free");
+    for (ObstacleFloating* f : {&held, &free}) {
+        f->ACRigidbody->setAngularVelocity(0.0f);
+        f->ACRigidbody->setVelocity({0.0f, 1.5f}); // a unit box rising 0.03 a step: its top meets y 2 soon
+    }
+    steps(30);
+    EXPECT_FLOAT_EQ(held.spmovement.y, -0.75f);
+    EXPECT_FLOAT_EQ(held.ACRigidbody->velocity().y, -0.75f * kStep);
+    EXPECT_FLOAT_EQ(std::fabs(free.ACRigidbody->velocity().y), kSurfacespeed * kStep) << "bobbing";
+    EXPECT_EQ(rt().routineCount(), 1u);
 }
 
 } // namespace
