@@ -15,7 +15,10 @@ constexpr float kSurface = 2.2f;     // where the water ends (the top the swimme
 constexpr float kFloor = -4.4f;      // the sea floor
 constexpr float kLookAhead = 5.0f;   // units ahead it pays attention to (about a second of travel)
 constexpr float kClearance = 0.75f;  // half the swimmer's height plus a margin, in units
-constexpr float kLowAir = 0.45f;     // air share below which it heads up to breathe
+constexpr float kRestY = 1.9f;       // where the swimmer rests against the surface
+constexpr float kSpeed = 2.0f;       // units a second the swimmer rises or sinks
+constexpr float kAirPerSecond = 0.23f; // share of the bar a second under water (as the player learns it)
+constexpr float kAirMargin = 0.3f;   // share kept in hand for dodging on the way up
 constexpr float kDeadBand = 0.12f;   // units around the target where it keeps its course
 
 bool panelShown(const engine::Runtime& runtime, const char* tag) { return runtime.findWithTag(tag) != nullptr; }
@@ -37,11 +40,6 @@ void Autopilot::findParts(engine::Runtime& runtime) {
     swimmer_ = runtime.findWithTag("Player");
     if (swimmer_ == nullptr) return;
     found_ = true;
-    // The air bar is what the player reads: the bar's fill image under the air behaviour.
-    if (auto* air = runtime.findObjectOfType<BubbleControl>()) {
-        engine::SceneObject& o = air->object();
-        if (o.childCount() > 0 && o.child(0)->childCount() > 1) airBar_ = o.child(0)->child(1)->getComponent<engine::Image>();
-    }
     runtime.forEachObject([&](engine::SceneObject& o) {
         if (!o.compareTag("Obstacle")) return;
         if (auto* r = o.getComponent<engine::SpriteRenderer>()) obstacles_.push_back(r);
@@ -63,7 +61,8 @@ float Autopilot::chooseDepth(float y, float x, float air) const {
             const engine::Bounds b = r->bounds();
             if (b.max.x < x - 0.8f || b.min.x > x + kLookAhead) continue;
             const float ahead = std::max(0.0f, b.min.x - x);
-            const float urgency = 1.0f + 3.0f * (1.0f - ahead / kLookAhead);
+            // What is about to arrive matters most; what is far ahead only a little.
+            const float urgency = ahead < 2.0f ? 4.0f - ahead : 0.6f;
             const float gap = std::max(b.min.y - cand, cand - b.max.y); // < 0: inside the obstacle's band
             if (gap < kClearance) cost += urgency * (10.0f + 8.0f * (kClearance - gap));
             // The swimmer cannot jump over: reaching the far side costs when the obstacle is in the way.
@@ -71,7 +70,12 @@ float Autopilot::chooseDepth(float y, float x, float air) const {
                 ahead < 1.5f)
                 cost += 6.0f;
         }
-        if (air < kLowAir) cost += (kSurface - cand) * (kLowAir - air) * 30.0f;
+        // Air: it heads up while the bar holds little more than the way up takes, and once at the
+        // surface it stays until the bar is nearly full.
+        const float needed = kAirPerSecond * std::max(0.0f, kRestY - y) / kSpeed + kAirMargin;
+        const bool breathing = y > kRestY - 0.25f && air < 0.97f;
+        if (air < needed) cost += (kSurface - cand) * (12.0f + 60.0f * (needed - air));
+        else if (breathing) cost += (kSurface - cand) * 12.0f;
         else cost += (kSurface - cand) * 0.05f; // a slight liking for the upper water: air is always near
         if (cost < bestCost) {
             bestCost = cost;
@@ -101,10 +105,20 @@ void Autopilot::beforeFrame(engine::Runtime& runtime) {
         return;
     }
     menuFrames_ = 0;
+    if (airBar_ == nullptr) {
+        // The air bar is what the player reads: the bar's fill image under the air behaviour, on the
+        // in-run panel (hidden on the menus, so looked up once a run shows it).
+        if (auto* air = runtime.findObjectOfType<BubbleControl>()) {
+            engine::SceneObject& o = air->object();
+            if (o.childCount() > 0 && o.child(0)->childCount() > 1)
+                airBar_ = o.child(0)->child(1)->getComponent<engine::Image>();
+        }
+    }
     const engine::Vec3 p = swimmer_->position();
     const float air = airBar_ != nullptr ? airBar_->fillAmount : 1.0f;
     target_ = chooseDepth(p.y, p.x, air);
-    if (p.y < target_ - kDeadBand) holding_ = true;
+    if (target_ >= kSurface - 0.45f) holding_ = true; // up to the surface: push until pressed against it
+    else if (p.y < target_ - kDeadBand) holding_ = true;
     else if (p.y > target_ + kDeadBand) holding_ = false;
     else holding_ = !holding_; // hover: alternate pushes keep the depth
     input.setTouchCount(holding_ ? 1 : 0);

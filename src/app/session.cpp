@@ -17,6 +17,7 @@
 #include "core/game_types.h"
 #include "engine/log.h"
 #include "engine/platform_openal.h"
+#include "engine/draw_collector.h"
 #include "engine/render_headless.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
@@ -120,7 +121,9 @@ int runSession(const CommandLine& options, const char* programPath) {
         traceFile.trace->setCounters(runtime.frameCounter(), runtime.stepCounter());
         engine::Trace::setActive(traceFile.trace.get());
     }
-    runtime.setViewSize({static_cast<float>(options.width), static_cast<float>(options.height)});
+    // The UI lays out and takes clicks in the letterboxed view, the same one screenshots draw.
+    const engine::ViewRect view = engine::letterboxView(options.width, options.height);
+    runtime.setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
     // The sound device comes before the first scene, so its sources load their clips as they are made.
     runtime.setAudioDevice(engine::openAudioDevice(options.headless));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());
@@ -159,6 +162,8 @@ int runSession(const CommandLine& options, const char* programPath) {
     }
 
     // ---- the headless run ----
+    // Screenshots show fixed-step motion interpolated, as the window does.
+    runtime.adoptSystem(std::make_unique<engine::DrawCollector>());
     auto& clicks = static_cast<ClickQueue&>(runtime.adoptSystem(std::make_unique<ClickQueue>()));
     DriverHooks hooks;
     hooks.click = [&clicks](engine::Runtime& rt, const ScriptCommand& c) { return clicks.queue(rt, c); };

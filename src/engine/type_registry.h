@@ -89,6 +89,8 @@ public:
                          return "must be at least " + nlohmann::json(*options.min).dump();
                      if (options.max && v > *options.max)
                          return "must be at most " + nlohmann::json(*options.max).dump();
+                 } else {
+                     (void)options; // ranges apply to numbers only
                  }
                  return std::nullopt;
              }});

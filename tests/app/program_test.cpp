@@ -85,6 +85,8 @@ TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
     ASSERT_EQ(run("--script " + script.string() + " --trace " + (dir / "b.jsonl").string()).status, 0);
     ASSERT_EQ(run("--replay " + (dir / "rec.jsonl").string() + " --trace " + (dir / "c.jsonl").string()).status, 0);
     const std::string a = read(dir / "a.jsonl");
+    // The run reaches the main scene's start screen and its first events.
+    EXPECT_NE(a.find("\"name\":\"MenuManager.OnStartMenu\""), std::string::npos);
     EXPECT_EQ(a, read(dir / "b.jsonl"));
     EXPECT_EQ(a, read(dir / "c.jsonl"));
 }

@@ -1,0 +1,85 @@
+"""The shop panel: the leaf shop (what the panel shows by default) and the skin shop over it."""
+
+from scenekit import comp, image, obj, rect, text
+
+DARK = "#0d3b66"
+LABEL = 3.0
+
+LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean outflow", "Clean beach", "Wind farm",
+              "Mangrove"]
+
+
+def grid_pos(i, cols=3, dx=420, dy=250, top=-210):
+    r, c = divmod(i, cols)
+    return ((c - (cols - 1) / 2) * dx, top + r * dy)
+
+
+def price_button(name, label_behaviour):
+    """Child 0 of a buy button: the price button with its label; child 1: the marker once owned."""
+    price = obj(name + "Price", rect(pos=(0, 0), size=(240, 90)), image("button-price"), comp("Button"),
+                children=[obj(name + "PriceLabel", rect(pos=(30 / LABEL, 0), size=(150 / LABEL, 70 / LABEL)),
+                              text("0", 16, DARK), label_behaviour, scale=(LABEL, LABEL))])
+    done = obj(name + "Done", rect(size=(90, 90)), image("marker-done"))
+    return [price, done]
+
+
+def leaf_card(i):
+    x, y = grid_pos(i)
+    return obj(f"Leaf{i}", rect(pos=(x, y), size=(380, 220)), image("card"), children=[
+        obj(f"Leaf{i}Icon", rect(pos=(-100, -20), size=(150, 150)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
+        obj(f"Leaf{i}Name", rect(pos=(70 / LABEL, -60 / LABEL), size=(200 / LABEL, 50 / LABEL)),
+            text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
+        obj(f"Leaf{i}Buy", rect(pos=(70, 30), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
+            children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
+    ])
+
+
+def skin_card(i):
+    x, y = grid_pos(i)
+    return obj(f"SkinCard{i}", rect(pos=(x, y), size=(380, 220)), image("card"), children=[
+        # The select button is the card's highlight: shown for the selected skin, clear for the others.
+        obj(f"SkinSelect{i}", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("card-selected"),
+            comp("Button"), comp("SkinSelectedUI", index=i)),
+        obj(f"SkinIcon{i}", rect(pos=(-100, 0), size=(160, 160)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
+        obj(f"SkinBuy{i}", rect(pos=(70, 30), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
+            children=price_button(f"Skin{i}", comp("BuyButtonTextScriptSkin"))),
+    ])
+
+
+def tab(name, action, picture, pos):
+    return obj(name, rect(anchor=(0.5, 0.5), pos=pos, size=(300, 110)), image(picture), comp("Button"),
+               comp("ButtonScript", MethodName=action),
+               children=[obj(name + "Icon", rect(size=(70, 70)), image("icon-leaf" if "Leaf" in action else "icon-skin",
+                                                                         raycast=False))])
+
+
+def shop_menu():
+    # The back button sits on the shop panel itself so it also closes the skin shop's view.
+    from ui import button, label, panel
+    skin_shop = obj("SkinShop", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), oid="skinshop", panel=True,
+                    children=[obj("SkinShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
+                              label("SkinTitle", "Skins", (0.5, 0.5), (0, -330), (600, 90), color=DARK,
+                                    font_size=22)] +
+                    [skin_card(i) for i in range(9)] +
+                    [tab("LeafTabOver", "LoadLeafShop", "button-tab", (-170, -470)),
+                     tab("SkinTabOver", "LoadSkinShop", "button-tab-on", (170, -470))])
+    leaf = [obj("LeafShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
+            label("LeafTitle", "Heal the sea", (0.5, 0.5), (0, -330), (600, 90), color=DARK, font_size=22),
+            obj("LeafRing", rect(pos=(700, -330), size=(160, 160)), image("ring-back", raycast=False), children=[
+                obj("LeafRingFill", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
+                    image("ring-fill", fill="Radial360", amount=0.0, raycast=False), comp("LeafCircleFill"))])]
+    leaf += [leaf_card(i) for i in range(9)]
+    leaf += [tab("LeafTab", "LoadLeafShop", "button-tab-on", (-170, -470)),
+             tab("SkinTab", "LoadSkinShop", "button-tab", (170, -470)),
+             skin_shop,
+             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 1), pos=(110, -110), size=(150, 150),
+                    face="button-round-blue", back=True),
+             obj("ShopCoinPlate", rect(anchor=(1, 1), pivot=(1, 1), pos=(-40, -40), size=(320, 110)),
+                 image("plate-coins"),
+                 children=[label("ShopCoins", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins2"))])]
+    return panel("ShopMenu", "ShopMenu", children=leaf)
+
+
+def catalogue():
+    return obj("LeafCatalogue", comp("ObstacleManager"),
+               notes="The leaf shop's catalogue: what is bought, the prices and the green percent.")

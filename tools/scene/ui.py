@@ -1,0 +1,208 @@
+"""The manager object, the menus, the HUD and the loading screen."""
+
+from scenekit import comp, image, obj, rect, text
+
+import shop
+
+REF = (1920, 1080)  # the canvas's reference resolution; the art's UI pictures are drawn for it
+DARK = "#0d3b66"
+WHITE = "#ffffff"
+LABEL = 3.0  # labels are scaled up: the game sets font sizes near 20 (reference pixels at scale 1)
+
+# The sound table: clip, volume and loop of every name the game plays. Effects sit about 5 dB over the
+# in-run music (which the menus turn down to 0.3 and 0.05 of full); the loops are the three music beds
+# and the two sounds that last while a state lasts (the alarm while the air is low, breathing at the
+# surface).
+SOUNDS = [
+    ("TitleMusic", 0.55, True), ("Theme", 0.3, True), ("waterAmbience", 0.35, True),
+    ("collectCoin", 0.5, False), ("PlayerDead", 0.6, False), ("alarm", 0.35, True), ("breathe", 0.3, True),
+    ("bubbleComplete", 0.45, False), ("Splash", 0.45, False), ("Splash2", 0.4, False), ("GameOver", 0.6, False),
+    ("NewHighscore", 0.6, False), ("ScoreCounter", 0.35, False), ("Beep", 0.45, False),
+    ("buttonClick", 0.5, False), ("Click", 0.5, False), ("cantBuy", 0.55, False), ("Purchase", 0.55, False),
+    ("CoinCounter", 0.45, False),
+]
+
+
+def manager(scroll):
+    return obj("GameManager",
+               comp("GameManager", PlayerSpeed=0.0, ScrollingSpeed=scroll, restartDelay=1.0),
+               comp("MenuManager", SkinShop="@skinshop"),
+               comp("AudioManager", Sounds=[{"name": n, "clip": n, "volume": v, "loop": loop} for n, v, loop in SOUNDS]),
+               tag="GameManager", oid="manager",
+               notes="One persistent object with the game, menu and audio managers. PlayerSpeed only feeds "
+                     "the swimmer's nominal speed (nothing reads it): 0. The end-of-run screen comes one "
+                     "second after the run ends, time to see the swimmer sink.")
+
+
+# ---- widgets ----------------------------------------------------------------------------------------------
+
+def label(name, value, anchor, pos, size, behaviour=None, color=WHITE, align="Center", font_size=20, scale=LABEL,
+          extra=None):
+    comps = [rect(anchor=anchor, pos=pos, size=(size[0] / scale, size[1] / scale)),
+             text(value, font_size, color, align)]
+    if behaviour is not None:
+        comps.append(behaviour)
+    if extra:
+        comps += extra
+    return obj(name, *comps, scale=(scale, scale))
+
+
+def button(name, icon, action=None, anchor=(0.5, 0.5), pos=(0, 0), size=(180, 180), face="button-round",
+           back=False, binds=None, extra=None, children=None, oid=None):
+    comps = [rect(anchor=anchor, pos=pos, size=size), image(face),
+             comp("Button", backKey=back or None, onClick=binds)]
+    if action is not None:
+        comps.append(comp("ButtonScript", MethodName=action))
+    if extra:
+        comps += extra
+    kids = []
+    if icon is not None:
+        kids.append(obj(name + "Icon", rect(size=(size[1] * 0.5, size[1] * 0.5)), image(icon, raycast=False)))
+    kids += children or []
+    return obj(name, *comps, children=kids, oid=oid)
+
+
+def panel(name, tag, children, picture=None, size=(1100, 800), backdrop=True, oid=None):
+    kids = []
+    if backdrop:
+        # A full-screen shade: dims the game and takes the presses so nothing under the panel reacts.
+        kids.append(obj(name + "Shade", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
+                        image(None, color="#0d3b668c")))
+    if picture is not None:
+        kids.append(obj(name + "Card", rect(size=size), image(picture)))
+    kids += children
+    return obj(name, rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=kids, tag=tag, oid=oid)
+
+
+# ---- the panels --------------------------------------------------------------------------------------------
+
+def start_menu():
+    return panel("StartMenu", "StartMenu", backdrop=False, children=[
+        obj("Logo", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(900, 300)), image("logo", aspect=True)),
+        button("PlayButton", "icon-play", "LoadPlayMenu", pos=(0, 60), size=(260, 260)),
+        label("Hint", "Hold to swim up - let go to dive", (0.5, 0.5), (0, 230), (1000, 80), font_size=16),
+        button("SettingsButton", "icon-settings", "LoadSettingsMenu", anchor=(0, 1), pos=(130, -130),
+               face="button-round-blue"),
+        button("ShopButton", "icon-shop", "LoadStore", anchor=(1, 1), pos=(-130, -130)),
+        button("ExitButton", "icon-exit", "Exit", anchor=(0, 0), pos=(110, 110), size=(140, 140),
+               face="button-round-blue"),
+        obj("HighScorePlate", rect(anchor=(0.5, 1), pos=(0, -150), size=(720, 120)), image("plate-high"),
+            children=[label("HighScore", "HIGHSCORE: 0", (0.5, 0.5), (40, 0), (600, 100), comp("TextHighScore"),
+                            font_size=18)]),
+        obj("CoinPlate", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 40), size=(320, 110)), image("plate-coins"),
+            children=[label("CoinTotal", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins2"))]),
+    ])
+
+
+def air_bar():
+    # BubbleControl's object: its first child holds the alarm marker, then the bar's fill image.
+    return obj("Air", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 30), size=(560, 80)), image("air-frame"),
+               comp("BubbleControl", airMax=15000.0),
+               children=[obj("AirParts", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=[
+                   obj("Alarm", rect(anchor=(1, 0.5), pos=(60, 0), size=(80, 80)), image("air-alarm"),
+                       comp("transparencyShift")),
+                   obj("AirFill", rect(anchor=(0, 0), pivot=(0, 0), pos=(96, 22), size=(448, 36)),
+                       image("air-fill", fill="Horizontal", amount=1.0, raycast=False)),
+               ])],
+               notes="airMax 15000 with -70 a step lasts 4.3 s under water: the player must come up "
+                     "between obstacles but one breath crosses any segment's hard part (a segment passes in "
+                     "3 s); at the surface 380 a step fills it again in 0.8 s. A run started again from the end-of-run screen begins where the swimmer sank, on the sea floor: 4.3 s is enough to rise from there (3 s) with room to dodge.")
+
+
+def play_menu():
+    return panel("PlayMenu", "PlayMenu", backdrop=False, children=[
+        obj("ScorePlate", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(420, 120)), image("plate-score"),
+            children=[label("Score", "0", (0.5, 0.5), (0, 0), (380, 100), comp("TextScore"))]),
+        obj("RunCoinPlate", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 130), size=(320, 110)), image("plate-coins"),
+            children=[label("RunCoins", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins"))]),
+        button("PauseButton", "icon-pause", "LoadPauseMenu", anchor=(1, 0), pos=(-110, 110), size=(150, 150),
+               back=True),
+        air_bar(),
+    ])
+
+
+def pause_menu():
+    return panel("PauseMenu", "PauseMenu", picture="panel-small", size=(800, 560), children=[
+        label("PausedTitle", "Paused", (0.5, 0.5), (0, -170), (600, 100), color=DARK, font_size=24),
+        button("ResumeButton", "icon-resume", "Resume", pos=(0, 20), size=(220, 220), back=True),
+        button("HomeButton", "icon-home", "LoadStartMenu", pos=(-250, 150), size=(150, 150), face="button-round-blue"),
+        button("PauseSettingsButton", "icon-settings", "LoadSettingsMenu", pos=(250, 150), size=(150, 150),
+               face="button-round-blue"),
+    ])
+
+
+def countdown():
+    return panel("Countdown", "Countdown", backdrop=False, children=[
+        # The label comes first: the menus show the panel's first child for the count.
+        obj("CountdownLabel", rect(size=(260 / LABEL, 260 / LABEL)), text("3", 40, DARK), comp("CountdownControl"),
+            scale=(LABEL, LABEL), children=[
+                obj("CountdownBubble", rect(anchor=(0, 0), anchor_max=(1, 1), size=(20, 20)),
+                    image("countdown-bubble", raycast=False))]),
+    ])
+
+
+def toggle(name, action, on, off, pos):
+    oid = name.lower()
+    return button(name, None, action, pos=pos, size=(180, 180), face=on, oid=oid,
+                  binds=[{"object": "@" + oid, "type": "ChangeButtonSprite", "operation": "ChangeImage"}],
+                  extra=[comp("ChangeButtonSprite", onSprite=on, offSprite=off, button="@" + oid)])
+
+
+def settings_menu():
+    return panel("SettingsMenu", "SettingsMenu", picture="panel-small", size=(800, 560), children=[
+        label("SettingsTitle", "Settings", (0.5, 0.5), (0, -190), (600, 100), color=DARK, font_size=24),
+        toggle("MusicToggle", "SetMusic", "icon-music-on", "icon-music-off", (-200, -20)),
+        toggle("SoundToggle", "SetSound", "icon-sound-on", "icon-sound-off", (0, -20)),
+        button("ResetButton", "icon-reset", "ResetGame", pos=(200, -20), face="button-round-blue"),
+        label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 110), (700, 60),
+              color=DARK, font_size=11),
+        button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 200), size=(150, 150), back=True),
+    ])
+
+
+def end_panel(name, tag, title, ribbon_effect):
+    replay_id = name.lower() + "-replay"
+    return panel(name, tag, picture="panel", size=(1100, 800), children=[
+        obj(name + "Ribbon", rect(pos=(0, -330), size=(900, 170)), image("ribbon"),
+            comp("ChangeColor") if ribbon_effect else None,
+            children=[label(name + "Title", title, (0.5, 0.5), (0, -10), (800, 110), font_size=24)]),
+        label(name + "ScoreCaption", "Score", (0.5, 0.5), (-220, -150), (400, 80), color=DARK, font_size=16),
+        label(name + "Score", "0", (0.5, 0.5), (-220, -40), (400, 140), comp("TextRiseNumber", coin=False),
+              color=DARK, font_size=40),
+        label(name + "CoinCaption", "Coins", (0.5, 0.5), (220, -150), (400, 80), color=DARK, font_size=16),
+        label(name + "Coins", "0", (0.5, 0.5), (220, -40), (400, 140), comp("TextRiseNumber", coin=True),
+              color=DARK, font_size=40),
+        button(name + "Home", "icon-home", "LoadStartMenu", pos=(-200, 220), size=(180, 180), face="button-round-blue",
+               back=True),
+        # Play again: the menus reset the conveyor and start the next run; the click sound comes with it.
+        button(name + "Replay", "icon-replay", None, pos=(200, 220), size=(220, 220), oid=replay_id,
+               binds=[{"object": "@manager", "type": "AudioManager", "operation": "ClickSound"},
+                      {"object": "@manager", "type": "MenuManager", "operation": "Replay"}]),
+    ])
+
+
+def canvases():
+    hud = obj("Canvas", comp("Canvas", referenceResolution=list(REF), matchWidthOrHeight=1.0, sortOrder=100),
+              children=[start_menu(), play_menu(), countdown(), pause_menu(),
+                        end_panel("GameOverMenu", "GameOverMenu", "Game over", False),
+                        end_panel("HighScoreMenu", "HighScoreMenu", "New highscore!", True),
+                        shop.shop_menu(), settings_menu(),
+                        button("GrantButton", "icon-coin", None, anchor=(0, 1), pos=(330, -110), size=(140, 140),
+                               extra=[comp("GIVEMEMONEY")]) | {"devOnly": True}],
+              notes="Scaled with the view's height from 1920 x 1080. The settings panel comes last so it "
+                    "shows over the pause panel; the grant button exists only in developer runs.")
+    return [hud]
+
+
+def loading_screen():
+    return [
+        obj("Camera", comp("Camera", orthographicSize=5.0, background="#1f8fc4"), pos=(0, 0, -10)),
+        obj("Canvas", comp("Canvas", referenceResolution=list(REF), matchWidthOrHeight=1.0, sortOrder=100), children=[
+            obj("Background", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("loading-bg")),
+            obj("Logo", rect(pos=(0, -120), size=(900, 300)), image("logo", aspect=True)),
+            obj("BarFrame", rect(pos=(0, 260), size=(800, 70)), image("loading-frame"), children=[
+                obj("BarFill", rect(anchor=(0, 0), anchor_max=(1, 1), size=(-24, -24)),
+                    image("loading-fill", fill="Horizontal", amount=0.0), oid="loadingbar")]),
+        ]),
+        obj("Loader", comp("LoadScene", loadingBar="@loadingbar")),
+    ]
