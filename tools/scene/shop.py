@@ -26,10 +26,10 @@ def price_button(name, label_behaviour):
 def leaf_card(i):
     x, y = grid_pos(i)
     return obj(f"Leaf{i}", rect(pos=(x, y), size=(380, 220)), image("card"), children=[
-        obj(f"Leaf{i}Icon", rect(pos=(-100, -20), size=(150, 150)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
-        obj(f"Leaf{i}Name", rect(pos=(70 / LABEL, -60 / LABEL), size=(200 / LABEL, 50 / LABEL)),
+        obj(f"Leaf{i}Name", rect(pos=(0, -80), size=(340 / LABEL, 46 / LABEL)),
             text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
-        obj(f"Leaf{i}Buy", rect(pos=(70, 30), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
+        obj(f"Leaf{i}Icon", rect(pos=(-105, 25), size=(130, 130)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
+        obj(f"Leaf{i}Buy", rect(pos=(65, 30), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
             children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
     ])
 
@@ -41,7 +41,7 @@ def skin_card(i):
         obj(f"SkinSelect{i}", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("card-selected"),
             comp("Button"), comp("SkinSelectedUI", index=i)),
         obj(f"SkinIcon{i}", rect(pos=(-100, 0), size=(160, 160)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
-        obj(f"SkinBuy{i}", rect(pos=(70, 30), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
+        obj(f"SkinBuy{i}", rect(pos=(65, 30), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
             children=price_button(f"Skin{i}", comp("BuyButtonTextScriptSkin"))),
     ])
 
@@ -57,7 +57,8 @@ def shop_menu():
     # The back button sits on the shop panel itself so it also closes the skin shop's view.
     from ui import button, label, panel
     skin_shop = obj("SkinShop", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), oid="skinshop", panel=True,
-                    children=[obj("SkinShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
+                    children=[obj("SkinShopBacking", rect(pos=(0, 40), size=(1660, 860)), image(None, color="#eef6fa")),
+                              obj("SkinShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
                               label("SkinTitle", "Skins", (0.5, 0.5), (0, -330), (600, 90), color=DARK,
                                     font_size=22)] +
                     [skin_card(i) for i in range(9)] +

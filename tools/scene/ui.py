@@ -187,7 +187,7 @@ def canvases():
                         end_panel("GameOverMenu", "GameOverMenu", "Game over", False),
                         end_panel("HighScoreMenu", "HighScoreMenu", "New highscore!", True),
                         shop.shop_menu(), settings_menu(),
-                        button("GrantButton", "icon-coin", None, anchor=(0, 1), pos=(330, -110), size=(140, 140),
+                        button("GrantButton", "icon-coin", None, anchor=(1, 0.5), pos=(-100, 0), size=(140, 140),
                                extra=[comp("GIVEMEMONEY")]) | {"devOnly": True}],
               notes="Scaled with the view's height from 1920 x 1080. The settings panel comes last so it "
                     "shows over the pause panel; the grant button exists only in developer runs.")
