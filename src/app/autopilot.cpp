@@ -49,24 +49,30 @@ void Autopilot::findParts(engine::Runtime& runtime) {
     });
 }
 
-float Autopilot::chooseDepth(float y, float x, float air) const {
+float Autopilot::chooseDepth(float y, float x, float air) {
+    // What is in the way this frame, looked at once.
+    ahead_.clear();
+    for (const engine::SpriteRenderer* r : obstacles_) {
+        if (!r->isActiveAndEnabled()) continue;
+        const engine::Bounds b = r->bounds();
+        if (b.max.x < x - 0.8f || b.min.x > x + kLookAhead) continue;
+        ahead_.push_back({b.min.x, b.min.y, b.max.x, b.max.y});
+    }
     // Scores depths from the floor to the surface: danger from what is ahead weighs most, then air,
     // then how far the swimmer would have to go.
     float best = y;
     float bestCost = INFINITY;
     for (float cand = kFloor + 0.6f; cand <= kSurface - 0.3f + 1e-3f; cand += 0.2f) {
         float cost = std::fabs(cand - y) * 0.4f;
-        for (const engine::SpriteRenderer* r : obstacles_) {
-            if (!r->isActiveAndEnabled()) continue;
-            const engine::Bounds b = r->bounds();
-            if (b.max.x < x - 0.8f || b.min.x > x + kLookAhead) continue;
-            const float ahead = std::max(0.0f, b.min.x - x);
+        for (const Seen& b : ahead_) {
+            const float ahead = std::max(0.0f, b.minX - x);
             // What is about to arrive matters most; what is far ahead only a little.
             const float urgency = ahead < 2.0f ? 4.0f - ahead : 0.6f;
-            const float gap = std::max(b.min.y - cand, cand - b.max.y); // < 0: inside the obstacle's band
+            const float gap = std::max(b.minY - cand, cand - b.maxY); // < 0: inside the obstacle's band
             if (gap < kClearance) cost += urgency * (10.0f + 8.0f * (kClearance - gap));
             // The swimmer cannot jump over: reaching the far side costs when the obstacle is in the way.
-            if ((cand - y) * (b.center().y - y) > 0.0f && std::fabs(b.center().y - y) < std::fabs(cand - y) &&
+            const float centerY = (b.minY + b.maxY) * 0.5f;
+            if ((cand - y) * (centerY - y) > 0.0f && std::fabs(centerY - y) < std::fabs(cand - y) &&
                 ahead < 1.5f)
                 cost += 6.0f;
         }

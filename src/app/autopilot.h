@@ -24,12 +24,16 @@ public:
 
 private:
     void findParts(engine::Runtime& runtime);
-    float chooseDepth(float y, float x, float air) const;
+    float chooseDepth(float y, float x, float air);
 
     bool found_ = false;
     engine::SceneObject* swimmer_ = nullptr;
     const engine::Image* airBar_ = nullptr;
     std::vector<const engine::SpriteRenderer*> obstacles_; // every look that kills, found once
+    struct Seen {
+        float minX, minY, maxX, maxY;
+    };
+    std::vector<Seen> ahead_; // this frame's obstacles in view ahead; reused
     int menuFrames_ = 0;
     float target_ = 0.0f;
     bool holding_ = false;
