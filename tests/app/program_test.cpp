@@ -90,3 +90,36 @@ TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
     EXPECT_EQ(a, read(dir / "b.jsonl"));
     EXPECT_EQ(a, read(dir / "c.jsonl"));
 }
+
+TEST_F(ProgramTest, AScriptedTourPlaysShopsAndResetsWithProgressKeptBetweenStarts) {
+    const std::string fixtures = UNDERTOW_TEST_FIXTURES;
+    const std::string tour = "--dev --script " + fixtures + "/app/tour.txt --trace ";
+    ASSERT_EQ(run(tour + (dir / "tour1.jsonl").string()).status, 0);
+    const std::string trace = read(dir / "tour1.jsonl");
+    for (const char* expected : {
+             "\"name\":\"MenuManager.OnResume\"",            // paused and resumed
+             "\"name\":\"BubbleControl.OnSuffocate\"",       // sank and ran out of air
+             "\"t\":\"panel\",\"name\":\"HighScoreMenu\",\"active\":true",
+             "\"t\":\"store\",\"key\":\"o2\",\"value\":1",        // a leaf item bought
+             "\"t\":\"store\",\"key\":\"Skin4\",\"value\":1",     // a skin bought
+             "\"name\":\"SkinManager.OnSkinChanged\",\"args\":[0]", // and skin 0 chosen again
+         }) {
+        EXPECT_NE(trace.find(expected), std::string::npos) << expected;
+    }
+    const std::string stored = read(dir / "data" / "settings.json");
+    EXPECT_NE(stored.find("\"Skin4\": 1"), std::string::npos) << stored;
+
+    // The same tour again writes the same trace (a fresh data folder: the same start).
+    fs::rename(dir / "data", dir / "data-first");
+    ASSERT_EQ(run(tour + (dir / "tour2.jsonl").string()).status, 0);
+    EXPECT_EQ(trace, read(dir / "tour2.jsonl"));
+
+    // The next start finds the purchases, and a reset clears them.
+    fs::remove_all(dir / "data");
+    fs::rename(dir / "data-first", dir / "data");
+    ASSERT_EQ(run("--script " + fixtures + "/app/reset.txt --trace " + (dir / "reset.jsonl").string()).status, 0);
+    const std::string reset = read(dir / "reset.jsonl");
+    EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"Skin4\",\"value\":0"), std::string::npos);
+    EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":0"), std::string::npos);
+    EXPECT_NE(read(dir / "data" / "settings.json").find("\"o2\": 0"), std::string::npos);
+}
