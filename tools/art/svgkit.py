@@ -459,12 +459,12 @@ class Figure:
         self.items.append(("part", part))
         return part
 
-    def front(self, parts_spec):
+    def front(self, entries):
         """Parts drawn with their own full outline on top of what came before (an arm across a body)."""
         parts = []
-        for spec in parts_spec:
-            polys, fill = spec[0], spec[1]
-            kw = spec[2] if len(spec) > 2 else {}
+        for entry in entries:
+            polys, fill = entry[0], entry[1]
+            kw = entry[2] if len(entry) > 2 else {}
             if polys and isinstance(polys[0], tuple):
                 polys = [polys]
             line = kw.get("line") or outline(fill)
