@@ -131,7 +131,9 @@ int runSession(const CommandLine& options, const char* programPath) {
     if (auto report = runtime.store().load()) std::fprintf(stderr, "undertow: %s\n", report->c_str());
     if (auto err = runtime.assets().loadCatalog()) return fail(*err);
 #ifdef UNDERTOW_BUILD_ASSETS
-    runtime.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
+    // Run from the build tree: the generated sounds and fonts sit in the build folder. Installed, they
+    // were installed next to the rest.
+    if (!fs::exists(config.assetsDir / "fonts")) runtime.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
 #endif
 
     // ---- the first scene ----
