@@ -9,6 +9,7 @@
 #include "engine/ui_button.h"
 #include "engine/ui_image.h"
 #include "player/bubble_control.h"
+#include "world/coin_control.h"
 
 namespace {
 constexpr float kSurface = 2.2f;     // where the water ends (the top the swimmer can reach)
@@ -41,6 +42,10 @@ void Autopilot::findParts(engine::Runtime& runtime) {
     if (swimmer_ == nullptr) return;
     found_ = true;
     runtime.forEachObject([&](engine::SceneObject& o) {
+        if (o.getComponent<CoinControl>() != nullptr) {
+            if (auto* r = o.getComponent<engine::SpriteRenderer>()) coins_.push_back(r);
+            return;
+        }
         if (!o.compareTag("Obstacle")) return;
         if (auto* r = o.getComponent<engine::SpriteRenderer>()) obstacles_.push_back(r);
         for (const auto& c : o.children()) {
@@ -57,6 +62,13 @@ float Autopilot::chooseDepth(float y, float x, float air) {
         const engine::Bounds b = r->bounds();
         if (b.max.x < x - 0.8f || b.min.x > x + kLookAhead) continue;
         ahead_.push_back({b.min.x, b.min.y, b.max.x, b.max.y});
+    }
+    // Coins it can still take (a collected coin hides its picture), close ahead.
+    coinHeights_.clear();
+    for (const engine::SpriteRenderer* r : coins_) {
+        if (!r->isActiveAndEnabled()) continue;
+        const engine::Vec3 c = r->object().position();
+        if (c.x > x - 0.3f && c.x < x + 2.5f) coinHeights_.push_back(c.y);
     }
     // Scores depths from the floor to the surface: danger from what is ahead weighs most, then air,
     // then how far the swimmer would have to go.
@@ -83,6 +95,9 @@ float Autopilot::chooseDepth(float y, float x, float air) {
         if (air < needed) cost += (kSurface - cand) * (12.0f + 60.0f * (needed - air));
         else if (breathing) cost += (kSurface - cand) * 12.0f;
         else cost += (kSurface - cand) * 0.05f; // a slight liking for the upper water: air is always near
+        for (float cy : coinHeights_) {
+            if (std::fabs(cy - cand) < 0.3f) cost -= 0.6f; // worth a small detour, never a risk
+        }
         if (cost < bestCost) {
             bestCost = cost;
             best = cand;

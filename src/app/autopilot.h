@@ -34,6 +34,8 @@ private:
         float minX, minY, maxX, maxY;
     };
     std::vector<Seen> ahead_; // this frame's obstacles in view ahead; reused
+    std::vector<const engine::SpriteRenderer*> coins_; // every coin's picture, found once
+    std::vector<float> coinHeights_;                    // this frame's coins just ahead; reused
     int menuFrames_ = 0;
     float target_ = 0.0f;
     bool holding_ = false;

@@ -81,6 +81,8 @@ int runSession(const CommandLine& options, const char* programPath) {
     }
     if (replay && (script || options.autoplay)) return fail("--replay plays the recorded input: no --script or --autoplay with it");
     if (script && options.autoplay) return fail("--script and --autoplay both drive the input: choose one");
+    if (options.autoplay && !options.record.empty())
+        return fail("--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay");
 
     // ---- the runtime ----
     engine::RuntimeConfig config;
@@ -155,7 +157,10 @@ int runSession(const CommandLine& options, const char* programPath) {
         window.width = options.width;
         window.height = options.height;
         Recorder* rec = recorder.get();
-        window.beforeFrame = [rec](engine::Runtime& rt, double seconds) {
+        // The autopilot can play in the window too, as a demo; the player's own touches still count.
+        auto pilot = options.autoplay ? std::make_shared<Autopilot>() : nullptr;
+        window.beforeFrame = [rec, pilot](engine::Runtime& rt, double seconds) {
+            if (pilot) pilot->beforeFrame(rt);
             if (rec != nullptr) rec->frame(rt, seconds);
         };
         const int status = runWindowed(runtime, window);
