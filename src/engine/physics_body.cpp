@@ -137,15 +137,8 @@ void RigidBody::describe(TypeBuilder<RigidBody>& type) {
 }
 
 std::optional<std::string> FieldCodec<BodyType>::read(BodyType& out, const nlohmann::json& j, LoadContext&) {
-    if (j == "dynamic")
-        out = BodyType::Dynamic;
-    else if (j == "kinematic")
-        out = BodyType::Kinematic;
-    else if (j == "static")
-        out = BodyType::Static;
-    else
-        return std::string("expected \"dynamic\", \"kinematic\" or \"static\"");
-    return std::nullopt;
+    return readChoice(out, j,
+                      {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
 }
 
 } // namespace engine

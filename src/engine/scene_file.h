@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -77,6 +78,28 @@ SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegis
 // ---- field readers ---------------------------------------------------------------------------------------
 
 std::optional<std::string> readNumber(double& out, const nlohmann::json& j);
+
+// One of a few named values, e.g. {{"None", FillMethod::None}, ...}; the error lists the names.
+template <class E>
+std::optional<std::string> readChoice(E& out, const nlohmann::json& j,
+                                      std::initializer_list<std::pair<std::string_view, E>> choices) {
+    if (j.is_string()) {
+        for (const auto& [name, value] : choices) {
+            if (j.get_ref<const std::string&>() == name) {
+                out = value;
+                return std::nullopt;
+            }
+        }
+    }
+    std::string expected = "expected ";
+    std::size_t i = 0;
+    for (const auto& choice : choices) {
+        if (i > 0) expected += i + 1 == choices.size() ? " or " : ", ";
+        expected += "\"" + std::string(choice.first) + "\"";
+        ++i;
+    }
+    return expected;
+}
 
 template <>
 struct FieldCodec<float> {

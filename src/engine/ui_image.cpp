@@ -55,16 +55,9 @@ void Image::describe(TypeBuilder<Image>& type) {
 
 std::optional<std::string> FieldCodec<FillMethod>::read(FillMethod& out, const nlohmann::json& j,
                                                         LoadContext&) {
-    const std::string s = j.is_string() ? j.get<std::string>() : std::string();
-    if (s == "None")
-        out = FillMethod::None;
-    else if (s == "Horizontal")
-        out = FillMethod::Horizontal;
-    else if (s == "Radial360")
-        out = FillMethod::Radial360;
-    else
-        return std::string("expected \"None\", \"Horizontal\" or \"Radial360\"");
-    return std::nullopt;
+    return readChoice(out, j,
+                      {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+                       {"Radial360", FillMethod::Radial360}});
 }
 
 } // namespace engine

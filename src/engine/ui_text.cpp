@@ -38,16 +38,7 @@ void Text::describe(TypeBuilder<Text>& type) {
 
 std::optional<std::string> FieldCodec<TextAlign>::read(TextAlign& out, const nlohmann::json& j,
                                                        LoadContext&) {
-    const std::string s = j.is_string() ? j.get<std::string>() : std::string();
-    if (s == "Left")
-        out = TextAlign::Left;
-    else if (s == "Center")
-        out = TextAlign::Center;
-    else if (s == "Right")
-        out = TextAlign::Right;
-    else
-        return std::string("expected \"Left\", \"Center\" or \"Right\"");
-    return std::nullopt;
+    return readChoice(out, j, {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
 }
 
 } // namespace engine
