@@ -458,6 +458,31 @@ def leaf_icon(index):
 # Background strips (tile horizontally)
 
 STRIP_W = 16.0
+# Every strip picture reaches this far past its period on both sides (world units), and the scene spaces
+# the tiles one period apart, so neighbours overlap a little: no renderer rounds or filters a gap open
+# between two tiles. The overlap shows the same (periodic) content as the neighbour beneath it.
+STRIP_MARGIN = 0.05
+STRETCH = 4.0
+
+
+def widened(svg, period_px):
+    """The tile with its neighbours' edges: a canvas STRIP_MARGIN wider on each side, the tile drawn one
+    period to the left and to the right first and then itself over them, stretched by STRETCH drawing
+    units at each end (0.02 world units: a pixel at 540 lines, invisible as a shift). Two copies that
+    only met edge to edge would leave a faint antialiased seam where their shapes meet; this way every
+    seam lies on an opaque neighbour."""
+    m = STRIP_MARGIN * PX
+    out = k.Svg(svg.w + 2 * m, svg.h)
+    out.defs = list(svg.defs)
+    for dx in (-period_px, period_px):
+        out.body.append('<g transform="translate(%s 0)">' % k.num(dx + m))
+        out.body.extend(svg.body)
+        out.body.append("</g>")
+    out.body.append('<g transform="matrix(%.6f 0 0 1 %s 0)">' % ((period_px + 2 * STRETCH) / period_px,
+                                                                 k.num(m - STRETCH)))
+    out.body.extend(svg.body)
+    out.body.append("</g>")
+    return out
 
 
 def wrap_copies(poly, Wd):
@@ -612,9 +637,10 @@ def build(cat):
         cat.add("leaf-%d-after" % i, fn(True), size, (0.5, 0))
         cat.add("leaf-%d-icon" % i, leaf_icon(i), (160, 160))
     cat.add("bg-sky", sky(), (STRIP_W, 3.2))
-    cat.add("bg-clouds", clouds(), (STRIP_W, 1.8))
-    cat.add("bg-shore", shore(), (STRIP_W, 1.2), (0.5, 0))
+    wide = STRIP_W + 2 * STRIP_MARGIN
+    cat.add("bg-clouds", widened(clouds(), STRIP_W * PX), (wide, 1.8))
+    cat.add("bg-shore", widened(shore(), STRIP_W * PX), (wide, 1.2), (0.5, 0))
     cat.add("bg-water", water(), (STRIP_W, 7.4), (0.5, 1))
-    cat.add("bg-waves", waves(), (4.0, 0.8))
-    cat.add("bg-floor", floor(), (STRIP_W, 1.4), (0.5, 1))
-    cat.add("bg-floor-far", floor_far(), (STRIP_W, 1.6), (0.5, 0))
+    cat.add("bg-waves", widened(waves(), 4.0 * PX), (4.0 + 2 * STRIP_MARGIN, 0.8))
+    cat.add("bg-floor", widened(floor(), STRIP_W * PX), (wide, 1.4), (0.5, 1))
+    cat.add("bg-floor-far", widened(floor_far(), STRIP_W * PX), (wide, 1.6), (0.5, 0))

@@ -277,6 +277,17 @@ def round_button(colour, size=180):
     return svg
 
 
+def icon_button(colour, icon, size=180):
+    """A round button with its icon drawn on: a toggle flips the whole picture, face and icon together."""
+    svg = round_button(colour, size)
+    scale = size * 0.5 / 64
+    o = size / 2 - 32 * scale
+    svg.body.append('<g transform="matrix(%.4g 0 0 %.4g %.4g %.4g)">' % (scale, scale, o, o))
+    svg.body.extend(icon.body)
+    svg.body.append("</g>")
+    return svg
+
+
 def wide_button(colour, w=440, h=150):
     svg = k.Svg(w, h)
     fig = k.Figure(svg, 12)
@@ -305,7 +316,6 @@ def panel(w, h):
     svg.poly(k.rrect(4, 4, w - 8, h - 8, 56, 12), fill="#0d3b66", opacity=0.35)
     svg.poly(k.rrect(14, 14, w - 28, h - 28, 48, 12), fill="#ffffff", opacity=0.9)
     svg.poly(k.rrect(14, 14, w - 28, h - 28, 48, 12), fill="none", stroke=TEAL, width=8)
-    svg.poly(k.rrect(34, h - 60, w - 68, 24, 12), fill="#d6f3f7", opacity=0.8)
     return svg
 
 
@@ -340,13 +350,16 @@ def plate(w, h, coin=False, star=False):
     return svg
 
 
+CARD_W, CARD_H = 440, 210  # a shop item: its picture badge at the left, the price button at the right
+
+
 def card(selected):
-    w, h = 280, 340
+    w, h = CARD_W, CARD_H
     svg = k.Svg(w, h)
     if selected:
         svg.poly(k.rrect(2, 2, w - 4, h - 4, 40, 10), fill="#ffd23f", opacity=0.9)
-    svg.poly(k.rrect(14, 14, w - 28, h - 28, 32, 10), fill="#ffffff", stroke="#8fd3ff" if not selected else "#f0a500", width=6)
-    svg.poly(k.rrect(28, 28, w - 56, 200, 24, 10), fill=svg.linear(0, 28, 0, 228, [(0, "#e6f7ff"), (1, "#bdeef5")]))
+    svg.poly(k.rrect(12, 12, w - 24, h - 24, 30, 10), fill=svg.linear(0, 12, 0, h - 12, [(0, "#ffffff"), (1, "#e6f7ff")]),
+             stroke="#8fd3ff" if not selected else "#f0a500", width=6)
     return svg
 
 
@@ -575,20 +588,22 @@ def build(cat):
         cat.add("icon-" + name, fn(), (64, 64))
     cat.add("button-round", round_button(ORANGE), (180, 180))
     cat.add("button-round-blue", round_button(TEAL), (180, 180))
+    for name in ("music-on", "music-off", "sound-on", "sound-off"):
+        cat.add("toggle-" + name, icon_button(ORANGE, ICONS[name]()), (180, 180))
     cat.add("button-wide", wide_button(ORANGE), (440, 150))
     cat.add("button-wide-blue", wide_button(TEAL), (440, 150))
     cat.add("button-tab", tab_button(TEAL), (300, 110))
     cat.add("button-tab-on", tab_button(ORANGE), (300, 110))
     cat.add("panel", panel(1100, 800), (1100, 800))
     cat.add("panel-small", panel(800, 560), (800, 560))
-    cat.add("panel-shop", panel(1700, 900), (1700, 900))
+    cat.add("panel-shop", panel(1500, 860), (1500, 860))
     cat.add("backdrop", backdrop(), (64, 64))
     cat.add("ribbon", ribbon(), (700, 140))
     cat.add("plate-score", plate(420, 120), (420, 120))
     cat.add("plate-coins", plate(320, 110, coin=True), (320, 110))
     cat.add("plate-high", plate(720, 120, star=True), (720, 120))
-    cat.add("card", card(False), (280, 340))
-    cat.add("card-selected", card(True), (280, 340))
+    cat.add("card", card(False), (CARD_W, CARD_H))
+    cat.add("card-selected", card(True), (CARD_W, CARD_H))
     cat.add("button-price", price_button(), (240, 90))
     cat.add("button-select", wide_button(TEAL, 240, 90), (240, 90))
     cat.add("marker-done", badge("#46c16f", white_check), (110, 110))

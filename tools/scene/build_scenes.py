@@ -8,6 +8,7 @@ the JSON is committed, and tests load it as the game does. Why each value is wha
 here and MainScene.notes.md.
 """
 
+import json
 import os
 import sys
 
@@ -28,17 +29,24 @@ SWIMMER_X = -4.0  # the swimmer holds this x; enough room ahead to see what come
 SEGMENT = segments.SEGMENT  # width of a conveyor segment
 SCROLL = -4.0  # units per second: the world comes at the swimmer at about four swimmer lengths a second
 
+with open(os.path.join(ROOT, "assets", "art", "catalog.json")) as _f:
+    CATALOGUE = json.load(_f)
+STRIP_PERIOD = 16.0  # the strips' pictures repeat every 16 units and reach a little past that on both sides
+
 # Sorting layers, back to front.
 L_SKY, L_FAR, L_WATER, L_BACK, L_WORLD, L_SWIMMER, L_FRONT = 0, 1, 2, 3, 5, 7, 8
 
 
-def strip(name, picture, y, parallax, tiles, overlay=1.0, layer=L_FAR, wave=False, copies=1, copy_width=0.0,
+def strip(name, picture, y, parallax, tiles, layer=L_FAR, wave=False, copies=1, copy_width=0.0,
           first_x=-16.0, notes=None):
     """A parallax strip: `tiles` tiles that the strip keeps lined up and wraps at x = 0.
 
     A tile is one picture, or `copies` pictures side by side when the picture is narrower than half the
-    widest view (the strip only ever reaches one tile past x = 0 on the right).
+    widest view (the strip only ever reaches one tile past x = 0 on the right). The strip spaces its
+    tiles by the first picture's width times the overlay factor: that is one period, so the pictures'
+    margins overlap their neighbours.
     """
+    overlay = round(STRIP_PERIOD / CATALOGUE[picture]["size"][0], 6)
     kids = []
     for i in range(tiles):
         extra = [obj(f"{name}{i}-{k}", sprite(picture, layer, 0), pos=(copy_width * k, 0))
@@ -71,16 +79,17 @@ def world():
                        notes="Distant dunes at 45 %: depth between the sand and the water."))
     roots.append(strip("Floor", "bg-floor", FLOOR_Y + 0.17, 1.0, 3, layer=L_FRONT,
                        notes="The sand moves with the segments (factor 1); its sand line meets the floor collider."))
-    roots.append(strip("Waves", "bg-waves", SURFACE_Y, 1.0, 3, overlay=4.0, layer=L_FRONT, wave=True, copies=4,
+    roots.append(strip("Waves", "bg-waves", SURFACE_Y, 1.0, 3, layer=L_FRONT, wave=True, copies=4,
                        copy_width=4.0, first_x=-18.0,
                        notes="Wave tiles of four pictures each (16 units) so the row covers the widest view; "
                              "they slow down by half at each stop and keep drifting on the menus."))
 
     # The one-off scenery: a big rock by the start that leaves with the first run.
     roots.append(obj("StartRock", sprite("ground-rock", L_BACK, 1), comp("MockScrollingBewegung", parallaxFactor=1.0),
-                     pos=(SWIMMER_X + 1.0, FLOOR_Y + 0.1),
-                     notes="The rock the swimmer rests above on the start screen; it leaves with the first "
-                           "run at the world's speed and is gone for good past x = -50."))
+                     pos=(4.2, FLOOR_Y + 0.1),
+                     notes="A rock on the start screen's sand, between the high-score plate and the shop "
+                           "button at 16:9 and 21:9 (off the right edge at 4:3, where there is no room); it "
+                           "leaves with the first run at the world's speed and is gone for good past x = -50."))
 
     # The water surface the swimmer rests against ("background"): solid, its lower face at SURFACE_Y.
     roots.append(obj("Surface", box(80.0, 1.0), tag="background", pos=(0, SURFACE_Y + 0.5),
@@ -88,6 +97,11 @@ def world():
     # The surface trigger for obstacles that rise into it (fish turn down, floating junk stays afloat).
     roots.append(obj("SurfaceTrigger", box(80.0, 0.3, trigger=True), comp("WaterCollider"),
                      pos=(0, SURFACE_Y - 0.15)))
+    # The wave trigger: floating junk that rises into the top of the water catches a wave and bobs there,
+    # blocking the air at that spot. A band just under the surface, the depth of a bobbing can.
+    roots.append(obj("WaveTrigger", box(80.0, 0.25, trigger=True), comp("WaveCollider"),
+                     pos=(0, SURFACE_Y - 0.2),
+                     notes="Junk whose top reaches y = 2.075 bobs at the surface from then on (if it may)."))
     # The sea floor: solid, so a sinking swimmer comes to rest on the sand instead of falling out of view.
     roots.append(obj("SeaFloor", box(80.0, 1.0), pos=(0, FLOOR_Y - 0.5)))
     return roots

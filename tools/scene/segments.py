@@ -4,6 +4,9 @@ Segment content lies in local x from 0 to SEGMENT: the conveyor stands segments 
 recycles the leftmost at -2 widths, well off screen even for the widest view.
 """
 
+import json
+import os
+
 from scenekit import body, box, comp, obj, sprite
 
 SEGMENT = 12.0  # wider than half the widest view (11.7 units at 21:9), so recycling happens off screen
@@ -12,6 +15,18 @@ FLOOR_Y = -4.4
 L_BACK, L_DECOR, L_WORLD, L_SWIMMER = 3, 4, 5, 7
 
 SKINS = 9
+
+# Collider outlines measured from the pictures (tools/scene/outlines.py): a death looks like a touch.
+with open(os.path.join(os.path.dirname(__file__), "outlines.json")) as _f:
+    OUTLINES = json.load(_f)
+
+
+def outline(picture, trigger=True, dx=0.0, mirror=False):
+    """The picture's measured outline as a polygon collider, moved by dx and mirrored when the picture is."""
+    pts = [[round((-x if mirror else x) + dx, 3), y] for x, y in OUTLINES[picture]]
+    if mirror:
+        pts.reverse()  # keeps the winding
+    return comp("PolygonCollider", points=pts, isTrigger=trigger if trigger else None)
 
 
 # ---- the swimmer -----------------------------------------------------------------------------------------
@@ -31,7 +46,7 @@ def swimmer(x):
                 pos=(0.1, 0.55), active=False)
     return obj("Swimmer",
                body("dynamic", gravity=0.0, mass=1.0, freeze=True) | {"freezePositionX": True},
-               box(0.95, 0.5),
+               outline("swimmer", trigger=False),
                comp("PlayerControl", rotationLimit=20.0, GravityScale=10.2),
                comp("Animator", controller={"parameters": list(frames), "entry": "Idle", "states": states,
                                             "transitions": transitions, "tracks": tracks}),
@@ -40,84 +55,78 @@ def swimmer(x):
                children=[stars, obj("Skins", comp("SkinManager"), children=skins)],
                notes="Mass 1 and moveForce 200 (set by the swimmer itself); gravity scale 10.2 makes sinking "
                      "and rising both about 2 units a second with the velocity damping of each step. The "
-                     "collider is a little smaller than the picture so near misses feel fair. Stars is the "
+                     "collider is the part of the picture that every swimming frame covers (head, body and "
+                     "legs; a waving hand is a near miss), so a death looks like a touch. Stars is the "
                      "first child (shown on an obstacle death); the skin holder's nine children are the "
                      "nine skins, and the animation shows the same frame on each.")
 
 
 # ---- obstacles and props -----------------------------------------------------------------------------------
 
-def variant(name, picture, w, h, trigger=True, flip=None, layer=L_WORLD, children=None, solid_box=None):
+def variant(name, picture, layer=L_WORLD, children=None):
     """A look of an obstacle: the dynamic body (gravity 0, so it only moves as its kind says), the
-    collider the swimmer dies on, and the "Obstacle" tag."""
-    return obj(name, body("dynamic", gravity=0.0, mass=1.0, freeze=True), box(*(solid_box or (w, h)), trigger=trigger),
-               sprite(picture, layer, 0, flip=flip), tag="Obstacle", children=children)
+    collider the swimmer dies on (the picture's outline) and the "Obstacle" tag."""
+    return obj(name, body("dynamic", gravity=0.0, mass=1.0, freeze=True), outline(picture),
+               sprite(picture, layer, 0), tag="Obstacle", children=children)
 
 
-FISH = [("fish-round-0", 1.1, 0.75), ("fish-long-0", 1.5, 0.5), ("fish-puffer-0", 0.9, 0.8), ("fish-angel-0", 1.0, 1.0)]
-JELLY = [("jelly-pink-0", 0.8, 1.0), ("jelly-blue-0", 0.8, 1.0)]
-JUNK = [("junk-bottle", 0.9, 0.35), ("junk-can", 0.5, 0.6), ("junk-bag", 0.8, 0.8), ("junk-tyre", 0.9, 0.9)]
+FISH = ["fish-round-0", "fish-long-0", "fish-puffer-0", "fish-angel-0"]
+JELLY = ["jelly-pink-0", "jelly-blue-0"]
+JUNK = ["junk-bottle", "junk-can", "junk-bag", "junk-tyre"]
 
 
 def fish(name, x, y):
     # Four looks listed; the last is never shown unless alone, so the angel fish is the fourth on purpose:
     # it appears only where a fish has it as its only look (the calm segment's lone fish).
-    return obj(name, comp("ObstacleFish"), pos=(x, y),
-               children=[variant(f"{name}-{p}", p, w * 0.8, h * 0.7) for p, w, h in FISH])
+    return obj(name, comp("ObstacleFish"), pos=(x, y), children=[variant(f"{name}-{p}", p) for p in FISH])
 
 
 def lone_fish(name, x, y, picture="fish-angel-0"):
-    p = next(f for f in FISH if f[0] == picture)
-    return obj(name, comp("ObstacleFish"), pos=(x, y), children=[variant(f"{name}-v", p[0], p[1] * 0.8, p[2] * 0.7)])
+    return obj(name, comp("ObstacleFish"), pos=(x, y), children=[variant(f"{name}-v", picture)])
 
 
 def jellyfish(name, x, y):
     # Two looks: only the first is ever drawn by the variant rule, so a pink and a blue jellyfish each
     # come as their own obstacle.
-    return obj(name, comp("ObstacleJellyfish"), pos=(x, y),
-               children=[variant(f"{name}-{p}", p, w * 0.7, h * 0.7) for p, w, h in JELLY])
+    return obj(name, comp("ObstacleJellyfish"), pos=(x, y), children=[variant(f"{name}-{p}", p) for p in JELLY])
 
 
 def blue_jellyfish(name, x, y):
-    return obj(name, comp("ObstacleJellyfish"), pos=(x, y),
-               children=[variant(f"{name}-v", "jelly-blue-0", 0.56, 0.7)])
+    return obj(name, comp("ObstacleJellyfish"), pos=(x, y), children=[variant(f"{name}-v", "jelly-blue-0")])
 
 
-def hull(w, depth, dx=0.0):
-    """A boat's hull below the waterline: a trapezoid, wide at the water and narrower at the keel."""
-    return comp("PolygonCollider", points=[[dx - w / 2, 0.1], [dx + w / 2, 0.1], [dx + w * 0.35, -depth],
-                                           [dx - w * 0.35, -depth]])
+BOAT_PICTURE_SHIFT = 3.25  # the motor boat's kind draws its picture this far left of the hull's body
 
 
 def boat(name, x):
     # The kind makes the hull a trigger and places the picture (its first child, with a body of its own
-    # that travels with it) 3.25 units left of the hull, mirrored: the hull is the part under water
-    # that the swimmer can hit, at the picture's stern.
+    # that travels with it) 3.25 units left of the hull's body, mirrored. The hull collider is the
+    # mirrored picture's outline under the water line, moved under the picture.
     picture = obj(f"{name}-picture", body("dynamic", gravity=0.0, mass=1.0, freeze=True),
                   sprite("boat", L_WORLD, 1))
-    v = obj(f"{name}-hull", body("dynamic", gravity=0.0, mass=1.0, freeze=True), hull(2.6, 0.6, dx=-3.25), tag="Obstacle",
-            children=[picture])
+    v = obj(f"{name}-hull", body("dynamic", gravity=0.0, mass=1.0, freeze=True),
+            outline("boat", trigger=False, dx=-BOAT_PICTURE_SHIFT, mirror=True), tag="Obstacle", children=[picture])
     return obj(name, comp("ObstacleBoat"), pos=(x, SURFACE_Y), children=[v])
 
 
 def sailboat(name, x):
-    v = obj(f"{name}-v", body("dynamic", gravity=0.0, mass=1.0, freeze=True), hull(2.0, 0.55),
+    v = obj(f"{name}-v", body("dynamic", gravity=0.0, mass=1.0, freeze=True), outline("sailboat", trigger=False),
             sprite("sailboat", L_WORLD, 1), tag="Obstacle")
     return obj(name, comp("ObstacleSailingBoat"), pos=(x, SURFACE_Y), children=[v])
 
 
 def floating(name, x, y, surface_possible):
     return obj(name, comp("ObstacleFloating", SurfacePossible=surface_possible), pos=(x, y),
-               children=[variant(f"{name}-{p}", p, w * 0.8, h * 0.8) for p, w, h in JUNK])
+               children=[variant(f"{name}-{p}", p) for p in JUNK])
 
 
-def ground(name, x, picture, w, h):
-    return obj(name, comp("ObstacleGround"), pos=(x, FLOOR_Y),
-               children=[variant(f"{name}-v", picture, w * 0.85, h * 0.8, layer=L_WORLD)])
+def ground(name, x, picture):
+    # The picture's pivot is its bottom centre on the sand; the outline is measured from the same pivot.
+    return obj(name, comp("ObstacleGround"), pos=(x, FLOOR_Y), children=[variant(f"{name}-v", picture)])
 
 
 def screw(name, x, y, speed):
-    return obj(name, body("kinematic", freeze=False), box(0.7, 0.7, trigger=True), sprite("screw", L_WORLD, 2),
+    return obj(name, body("kinematic", freeze=False), outline("screw"), sprite("screw", L_WORLD, 2),
                comp("screwControl", turnSpeed=speed), tag="Obstacle", pos=(x, y))
 
 
@@ -135,7 +144,14 @@ def coral(name, x):
                children=[obj(f"{name}-{i}", sprite(f"coral-{i}", L_DECOR, 1)) for i in range(3)])
 
 
-def leaf_item(name, x, n, y=FLOOR_Y + 0.05):
+# Leaf items whose pictures stand above the water (a beach, a wind farm, a mangrove): islands on the water
+# line, their sand in the water and the waves in front of it. The others stand on the sea floor.
+ISLANDS = {6, 7, 8}
+ISLAND_Y = SURFACE_Y - 0.12  # the island's foot under the wave band, its sand and all above it in the air
+
+
+def leaf_item(name, x, n):
+    y = ISLAND_Y if n in ISLANDS else FLOOR_Y + 0.05
     return obj(name, comp("ObstacleChoosePurchased", numberPurchased=n), pos=(x, y),
                children=[obj(f"{name}-before", sprite(f"leaf-{n}-before", L_DECOR, 2)),
                          obj(f"{name}-after", sprite(f"leaf-{n}-after", L_DECOR, 2))])
@@ -174,55 +190,69 @@ def segment(name, children, notes):
 
 
 def segment_list():
+    # A boat starts moving when it comes within a segment width of the origin and then closes in at
+    # 5.2 units a second: a motor boat placed at local x meets the swimmer when the swimmer is at about
+    # x - 6.2 of the same segment (its picture is drawn 3.25 left of its body), a sailing boat at x - 3.7.
+    # Every segment leaves a way through with at least 1.5 units of free water between pictures and a
+    # breath at most a segment apart. The last one is the hardest: the conveyor never draws the last
+    # segment of its pool among the first eight of a run, and later only about half as often as the others.
     return [
         segment("S0-FishSchool", [
-            spawn("Spawn", fish("FishA", 4.0, 0.5), fish("FishB", 7.0, -2.0), fish("FishC", 10.0, -0.5)),
-            holder("Coins", coin_line("Low", arc(2, 10, -3.4, 0.6, 6)), coin_line("High", arc(3, 9, 0.8, 0.6, 5))),
-            stone("Stone", 1.5, 0), leaf_item("Seagrass", 8.5, 0),
-        ], "Three fish at three depths: the first lesson in weaving."),
+            spawn("Spawn", fish("FishA", 3.0, 0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),
+            holder("Coins", coin_line("High", arc(0.5, 2.5, 1.5, 0.2, 3)), coin_line("Mid", arc(4.5, 8.5, -0.9, 0.4, 5))),
+            stone("Stone", 1.5, 0), leaf_item("Seagrass", 7.5, 0),
+        ], "Three fish at two depths, the upper two 1.6 units and more under the surface: the first lesson "
+           "in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
+           "leave 1.6 units between them or above them."),
         segment("S1-BoatAndJunk", [
-            spawn("Spawn", boat("Boat", 8.0), floating("Junk1", 3.5, -1.0, False), floating("Junk2", 6.0, 0.6, True)),
-            holder("Coins", coin_line("Under", arc(2, 7, -2.8, -0.6, 5)), coin_line("Mid", arc(8, 11, -0.8, 0.4, 4))),
-            coral("Coral", 10.5), leaf_item("Kelp", 2.0, 1),
-        ], "A boat crossing the surface with floating junk: breathe before or after it."),
+            spawn("Spawn", boat("Boat", 10.5), floating("Junk1", 2.0, -1.4, False), floating("Junk2", 8.5, 2.0, True)),
+            holder("Coins", coin_line("Under", arc(3, 5.5, 0.5, -0.4, 5)), coin_line("Low", arc(3, 8, -2.8, 0.5, 6))),
+            coral("Coral", 10.5), leaf_item("Kelp", 5.0, 1),
+        ], "A boat crossing (it meets the swimmer about 4 units in) and a bag bobbing at the surface "
+           "further on: breathe before, between and after."),
         segment("S2-JellyColumn", [
-            spawn("Spawn", jellyfish("Jelly1", 5.0, 1.0), blue_jellyfish("Jelly2", 5.4, -1.2),
-                  jellyfish("Jelly3", 9.0, -3.0)),
-            holder("Coins", coin_line("Gap", arc(6.5, 8.5, -1.6, 0.3, 3)), coin_line("Top", arc(1, 4, 1.2, 0.3, 4))),
-            leaf_item("ReefRock", 1.5, 2), stone("Stone", 11.0, 1),
-        ], "A column of jellyfish drifting up and down; the gap moves."),
+            spawn("Spawn", jellyfish("Jelly1", 5.0, 0.4), blue_jellyfish("Jelly2", 5.5, -2.6),
+                  jellyfish("Jelly3", 9.5, -3.2)),
+            holder("Coins", coin_line("Gap", arc(6.5, 8.5, -0.4, 0.3, 3)), coin_line("Top", arc(1, 4, 1.5, 0.3, 4))),
+            leaf_item("Mangrove", 2.0, 8), stone("Stone", 11.0, 1),
+        ], "A column of two jellyfish drifting up and down: three gaps (1.25, 1.85 and 1.2 units to start "
+           "with) that open and close as they drift, up to 0.8 units each way before the swimmer gets "
+           "there, so one of them is always at least 2 units wide. A third jellyfish near the floor sends "
+           "a low swimmer back up."),
         segment("S3-NarrowPass", [
-            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck", 4.2, 2.6), sailboat("Sail", 7.0)),
-            holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.3, 0.3, 4))),
+            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 9.5)),
+            holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
             coral("Coral", 1.5), leaf_item("ClamBed", 10.5, 3),
-        ], "A wreck on the floor and a sailing boat above it: one narrow pass through the middle."),
+        ], "A wreck on the floor and a sailing boat passing over it: the way is through the middle."),
         segment("S4-OilField", [
-            spawn("Spawn", screw("Screw1", 3.0, -2.0, 180.0), screw("Screw2", 8.0, 0.0, -240.0)),
-            oil("Oil1", 5.5, 0.5), oil("Oil2", 10.5, 0.5),
-            holder("Coins", coin_line("Low", arc(2, 10, -3.2, 0.4, 6)), coin_line("Mid", arc(4, 7, -1.0, 0.6, 4))),
-            leaf_item("AnemoneRock", 6.5, 4),
-        ], "An oil field: spinning screws under growing slicks; breathe between them."),
+            spawn("Spawn", screw("Screw1", 3.0, -2.2, 180.0), screw("Screw2", 6.5, -0.2, -240.0),
+                  screw("Screw3", 10.0, -3.0, 200.0)),
+            oil("Oil1", 4.5, 0.5), oil("Oil2", 10.5, 0.5),
+            holder("Coins", coin_line("Low", arc(4.5, 8.5, -3.4, 0.4, 5)), coin_line("Mid", arc(1, 4.5, 0.2, 0.6, 4))),
+            leaf_item("AnemoneRock", 7.5, 4),
+        ], "An oil field: spinning screws under the slicks; the oil is dirty but breathable."),
         segment("S5-CalmArc", [
             spawn("Spawn", lone_fish("Angel", 9.0, -3.0)),
             holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 11, -2.5, 1.0, 9))),
-            coral("Coral", 4.0), leaf_item("Outflow", 7.5, 5), stone("Stone", 11.0, 2),
+            coral("Coral", 4.0), leaf_item("Beach", 8.0, 6), stone("Stone", 11.0, 2),
         ], "A breather: a coin arc and one slow angel fish near the floor."),
         segment("S6-Barrels", [
-            spawn("Spawn", ground("Barrels", 3.0, "ground-barrels", 2.0, 1.6), ground("Rock", 9.0, "ground-rock", 2.4, 2.0),
-                  fish("Fish", 6.5, 0.0)),
-            holder("Coins", coin_line("Over", arc(2, 4, -2.0, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.6, 0.5, 3))),
-            leaf_item("Beach", 5.5, 6), stone("Stone", 0.8, 0),
+            spawn("Spawn", ground("Barrels", 3.0, "ground-barrels"), ground("Rock", 9.0, "ground-rock"),
+                  fish("Fish", 6.5, -0.5)),
+            holder("Coins", coin_line("Over", arc(2, 4, -2.4, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.8, 0.5, 3))),
+            leaf_item("WindFarm", 5.5, 7), stone("Stone", 0.8, 0),
         ], "Barrels and a rock on the floor with a fish in between: stay high, but mind your air."),
         segment("S7-SailAndFish", [
-            spawn("Spawn", sailboat("Sail", 4.0), fish("FishA", 8.0, -1.5), floating("Junk", 10.5, -2.5, False)),
-            holder("Coins", coin_line("Dive", arc(5, 9, -3.0, 0.8, 5)), coin_line("Top", arc(9, 11, 1.0, 0.2, 3))),
-            coral("Coral", 7.0), leaf_item("WindFarm", 2.0, 7),
-        ], "A sailing boat heading left over a fish: the surface is not always safe."),
+            spawn("Spawn", sailboat("Sail", 8.0), fish("FishA", 5.0, 0.1), floating("Junk", 10.5, -2.6, False)),
+            holder("Coins", coin_line("Dive", arc(3, 7, -1.8, -0.6, 5)), coin_line("Top", arc(8.5, 11, 1.5, 0.2, 3))),
+            coral("Coral", 7.0), leaf_item("ReefRock", 2.0, 2),
+        ], "A sailing boat over a fish: the surface is not always safe, and under it is not empty."),
         segment("S8-Mixed", [
-            spawn("Spawn", boat("Boat", 9.0), jellyfish("Jelly", 4.0, -2.0), floating("Junk", 6.5, 1.0, True)),
-            holder("Coins", coin_line("Low", arc(2, 6, -3.5, 0.5, 5)), coin_line("High", arc(6, 10, 0.5, 0.8, 5))),
-            leaf_item("Mangrove", 11.0, 8), stone("Stone", 1.0, 1),
-        ], "Everything at once, for later in a run."),
+            spawn("Spawn", boat("Boat", 10.0), jellyfish("Jelly", 4.0, -2.2), floating("Junk", 6.5, 2.0, True),
+                  floating("Junk2", 9.0, -0.6, False)),
+            holder("Coins", coin_line("Low", arc(5.5, 9.5, -3.4, 0.5, 5)), coin_line("High", arc(1, 3.5, 1.5, 0.3, 4))),
+            leaf_item("Outflow", 11.0, 5), stone("Stone", 1.0, 1),
+        ], "Everything at once, for later in a run: a boat, junk at the surface and below, a jellyfish."),
     ]
 
 

@@ -9,7 +9,17 @@ LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean ou
               "Mangrove"]
 
 
-def grid_pos(i, cols=3, dx=420, dy=250, top=-210):
+# The shop's layout in reference pixels (1920 x 1080, y down from the centre): the panel below the tabs,
+# the back button and the coin total outside it at the top corners, the title and the leaf ring in the
+# panel's top band, and three rows of three cards under them.
+PANEL_POS, PANEL_SIZE = (0, 50), (1500, 860)  # spans y 150 to 1010 of the screen
+TITLE_Y = -325  # the panel's top band, above the cards
+CARD = (440, 210)  # the card picture's size
+TAB_Y = -435  # the tabs overlap the panel's top rim a little, as tabs of the panel
+
+
+def grid_pos(i, cols=3, dx=470, dy=232, top=-145):
+    """A card's centre: 30 pixels between columns, 22 between rows, the last row 46 over the panel's foot."""
     r, c = divmod(i, cols)
     return ((c - (cols - 1) / 2) * dx, top + r * dy)
 
@@ -24,24 +34,25 @@ def price_button(name, label_behaviour):
 
 
 def leaf_card(i):
+    # The name across the top, the item's badge at the left, its price button at the right.
     x, y = grid_pos(i)
-    return obj(f"Leaf{i}", rect(pos=(x, y), size=(380, 220)), image("card"), children=[
-        obj(f"Leaf{i}Name", rect(pos=(0, -80), size=(340 / LABEL, 46 / LABEL)),
+    return obj(f"Leaf{i}", rect(pos=(x, y), size=CARD), image("card"), children=[
+        obj(f"Leaf{i}Name", rect(pos=(0, -66), size=(400 / LABEL, 46 / LABEL)),
             text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
-        obj(f"Leaf{i}Icon", rect(pos=(-105, 25), size=(130, 130)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
-        obj(f"Leaf{i}Buy", rect(pos=(65, 30), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
+        obj(f"Leaf{i}Icon", rect(pos=(-128, 22), size=(136, 136)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
+        obj(f"Leaf{i}Buy", rect(pos=(85, 22), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
             children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
     ])
 
 
 def skin_card(i):
     x, y = grid_pos(i)
-    return obj(f"SkinCard{i}", rect(pos=(x, y), size=(380, 220)), image("card"), children=[
+    return obj(f"SkinCard{i}", rect(pos=(x, y), size=CARD), image("card"), children=[
         # The select button is the card's highlight: shown for the selected skin, clear for the others.
         obj(f"SkinSelect{i}", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("card-selected"),
             comp("Button"), comp("SkinSelectedUI", index=i)),
-        obj(f"SkinIcon{i}", rect(pos=(-100, 0), size=(160, 160)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
-        obj(f"SkinBuy{i}", rect(pos=(65, 30), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
+        obj(f"SkinIcon{i}", rect(pos=(-124, 0), size=(160, 160)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
+        obj(f"SkinBuy{i}", rect(pos=(85, 0), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
             children=price_button(f"Skin{i}", comp("BuyButtonTextScriptSkin"))),
     ])
 
@@ -56,26 +67,31 @@ def tab(name, action, picture, pos):
 def shop_menu():
     # The back button sits on the shop panel itself so it also closes the skin shop's view.
     from ui import button, label, panel
+    # The skin shop covers the leaf shop's panel with an opaque backing of its own, inside the panel's rim.
+    backing = (PANEL_SIZE[0] - 40, PANEL_SIZE[1] - 40)
     skin_shop = obj("SkinShop", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), oid="skinshop", panel=True,
-                    children=[obj("SkinShopBacking", rect(pos=(0, 40), size=(1660, 860)), image(None, color="#eef6fa")),
-                              obj("SkinShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
-                              label("SkinTitle", "Skins", (0.5, 0.5), (0, -330), (600, 90), color=DARK,
+                    children=[obj("SkinShopBacking", rect(pos=PANEL_POS, size=backing), image(None, color="#eef6fa")),
+                              obj("SkinShopCard", rect(pos=PANEL_POS, size=PANEL_SIZE), image("panel-shop")),
+                              label("SkinTitle", "Skins", (0.5, 0.5), (0, TITLE_Y), (600, 90), color=DARK,
                                     font_size=22)] +
                     [skin_card(i) for i in range(9)] +
-                    [tab("LeafTabOver", "LoadLeafShop", "button-tab", (-170, -470)),
-                     tab("SkinTabOver", "LoadSkinShop", "button-tab-on", (170, -470))])
-    leaf = [obj("LeafShopCard", rect(pos=(0, 40), size=(1700, 900)), image("panel-shop")),
-            label("LeafTitle", "Heal the sea", (0.5, 0.5), (0, -330), (600, 90), color=DARK, font_size=22),
-            obj("LeafRing", rect(pos=(700, -330), size=(160, 160)), image("ring-back", raycast=False), children=[
+                    [tab("LeafTabOver", "LoadLeafShop", "button-tab", (-170, TAB_Y)),
+                     tab("SkinTabOver", "LoadSkinShop", "button-tab-on", (170, TAB_Y))])
+    leaf = [obj("LeafShopCard", rect(pos=PANEL_POS, size=PANEL_SIZE), image("panel-shop")),
+            label("LeafTitle", "Heal the sea", (0.5, 0.5), (0, TITLE_Y), (600, 90), color=DARK, font_size=22),
+            # The ring sits in the panel's top band at the right, clear of the cards and the rim.
+            obj("LeafRing", rect(pos=(620, TITLE_Y + 5), size=(120, 120)), image("ring-back", raycast=False), children=[
                 obj("LeafRingFill", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
                     image("ring-fill", fill="Radial360", amount=0.0, raycast=False), comp("LeafCircleFill"))])]
     leaf += [leaf_card(i) for i in range(9)]
-    leaf += [tab("LeafTab", "LoadLeafShop", "button-tab-on", (-170, -470)),
-             tab("SkinTab", "LoadSkinShop", "button-tab", (170, -470)),
+    leaf += [tab("LeafTab", "LoadLeafShop", "button-tab-on", (-170, TAB_Y)),
+             tab("SkinTab", "LoadSkinShop", "button-tab", (170, TAB_Y)),
              skin_shop,
-             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 1), pos=(110, -110), size=(150, 150),
+             # Back and the coin total sit in the top corners, outside the panel, where every screen
+             # shape leaves room for them.
+             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 0), pos=(110, 100), size=(150, 150),
                     face="button-round-blue", back=True),
-             obj("ShopCoinPlate", rect(anchor=(1, 1), pivot=(1, 1), pos=(-40, -40), size=(320, 110)),
+             obj("ShopCoinPlate", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 25), size=(320, 110)),
                  image("plate-coins"),
                  children=[label("ShopCoins", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins2"))])]
     return panel("ShopMenu", "ShopMenu", children=leaf)

@@ -97,16 +97,18 @@ def start_menu():
 def air_bar():
     # BubbleControl's object: its first child holds the alarm marker, then the bar's fill image.
     return obj("Air", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 30), size=(560, 80)), image("air-frame"),
-               comp("BubbleControl", airMax=15000.0),
+               comp("BubbleControl", airMax=21000.0),
                children=[obj("AirParts", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=[
                    obj("Alarm", rect(anchor=(1, 0.5), pos=(60, 0), size=(80, 80)), image("air-alarm"),
                        comp("transparencyShift")),
                    obj("AirFill", rect(anchor=(0, 0), pivot=(0, 0), pos=(96, 22), size=(448, 36)),
                        image("air-fill", fill="Horizontal", amount=1.0, raycast=False)),
                ])],
-               notes="airMax 15000 with -70 a step lasts 4.3 s under water: the player must come up "
-                     "between obstacles but one breath crosses any segment's hard part (a segment passes in "
-                     "3 s); at the surface 380 a step fills it again in 0.8 s. A run started again from the end-of-run screen begins where the swimmer sank, on the sea floor: 4.3 s is enough to rise from there (3 s) with room to dodge.")
+               notes="airMax 21000 with -70 a step lasts 6.0 s under water. A run started again from the "
+                     "end-of-run screen begins on the sea floor, 3.2 s below the surface: 6 s leaves a new "
+                     "player time to understand and rise. One breath reaches over any segment's hard part "
+                     "(a segment passes in 3 s) and around a boat or junk at the surface, but staying down "
+                     "drowns within two segments. At the surface 380 a step fills it again in 1.1 s.")
 
 
 def play_menu():
@@ -133,30 +135,32 @@ def pause_menu():
 
 def countdown():
     return panel("Countdown", "Countdown", backdrop=False, children=[
-        # The label comes first: the menus show the panel's first child for the count.
-        obj("CountdownLabel", rect(size=(260 / LABEL, 260 / LABEL)), text("3", 40, DARK), comp("CountdownControl"),
-            scale=(LABEL, LABEL), children=[
-                obj("CountdownBubble", rect(anchor=(0, 0), anchor_max=(1, 1), size=(20, 20)),
-                    image("countdown-bubble", raycast=False))]),
+        # The label comes first: the menus show the panel's first child for the count. Its bubble is an
+        # image on the same object, ahead of the text, so the number is drawn over the bubble.
+        obj("CountdownLabel", rect(size=(260 / LABEL, 260 / LABEL)), image("countdown-bubble", raycast=False),
+            text("3", 40, DARK), comp("CountdownControl"), scale=(LABEL, LABEL)),
     ])
 
 
-def toggle(name, action, on, off, pos):
+def toggle(name, action, on, off, pos, size=(170, 170)):
     oid = name.lower()
-    return button(name, None, action, pos=pos, size=(180, 180), face=on, oid=oid,
+    return button(name, None, action, pos=pos, size=size, face=on, oid=oid,
                   binds=[{"object": "@" + oid, "type": "ChangeButtonSprite", "operation": "ChangeImage"}],
                   extra=[comp("ChangeButtonSprite", onSprite=on, offSprite=off, button="@" + oid)])
 
 
 def settings_menu():
+    # In the 800 x 560 panel (y from -280 to 280): the title, a row of three round buttons (music, sound,
+    # reset), the reset's warning under them, and back at the foot, all inside the panel's rim.
     return panel("SettingsMenu", "SettingsMenu", picture="panel-small", size=(800, 560), children=[
         label("SettingsTitle", "Settings", (0.5, 0.5), (0, -190), (600, 100), color=DARK, font_size=24),
-        toggle("MusicToggle", "SetMusic", "icon-music-on", "icon-music-off", (-200, -20)),
-        toggle("SoundToggle", "SetSound", "icon-sound-on", "icon-sound-off", (0, -20)),
-        button("ResetButton", "icon-reset", "ResetGame", pos=(200, -20), face="button-round-blue"),
-        label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 110), (700, 60),
-              color=DARK, font_size=11),
-        button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 200), size=(150, 150), back=True),
+        toggle("MusicToggle", "SetMusic", "toggle-music-on", "toggle-music-off", (-210, -45)),
+        toggle("SoundToggle", "SetSound", "toggle-sound-on", "toggle-sound-off", (0, -45)),
+        button("ResetButton", "icon-reset", "ResetGame", pos=(210, -45), size=(170, 170), face="button-round-blue"),
+        label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 82), (720, 50),
+              color=DARK, font_size=9),
+        button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 180), size=(130, 130),
+               face="button-round-blue", back=True),
     ])
 
 

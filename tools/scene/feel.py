@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Measures how the main scene plays: run lengths of three players over many seeds.
+
+    python3 tools/scene/feel.py BUILD_DIR [--seeds 1-20] [--frames 36000] [--who autopilot,idle,holder]
+
+BUILD_DIR holds src/undertow (a release build runs a 600-second autoplay in about a second). The three
+players: the autopilot (`--autoplay`), a player who never touches and one who always holds. Run lengths
+come from the trace's GameManager.OnGameStart / OnGameStop records (fixed steps of 0.02 s); the end of
+each run is put down to the segment under the swimmer then (the conveyor's `segment` records say
+where each segment was placed), so a segment that kills far more often than the others shows.
+"""
+
+import argparse
+import json
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+STEP = 0.02
+SCROLL = -4.0  # units a second, as in build_scenes.py
+SWIMMER_X = -4.0
+SEGMENT = 12.0
+NAMES = ["FishSchool", "BoatAndJunk", "JellyColumn", "NarrowPass", "OilField", "CalmArc", "Barrels", "SailAndFish",
+         "Mixed"]
+
+
+def scripted(kind, runs):
+    """A script for a player who never touches (idle) or always holds (holder), `runs` runs long."""
+    lines = ["frames 120", "touch 1" if kind == "holder" else "touch 0", "click action LoadPlayMenu"]
+    for _ in range(runs):
+        lines += ["until event GameManager.OnGameStop", "frames 150", "click action Replay"]
+    return "\n".join(lines) + "\n"
+
+
+def only_scene(index, tmp):
+    """A main scene whose conveyor holds nine copies of one segment: that segment, run after run."""
+    import build_scenes
+    import scenekit
+    import segments
+
+    one = segments.segment_list()[index]
+    original = segments.segment_list
+    segments.segment_list = lambda: [dict(one, name=f"{one['name']}-{i}") for i in range(len(original()))]
+    try:
+        scene = build_scenes.main_scene()
+    finally:
+        segments.segment_list = original
+    path = os.path.join(tmp, f"only-{index}.json")
+    scenekit.write(path, scene)
+    return path
+
+
+def play(build, seed, kind, frames, runs, tmp, scene=None):
+    exe = os.path.join(build, "src", "undertow")
+    trace = os.path.join(tmp, f"{kind}-{seed}.jsonl")
+    data = os.path.join(tmp, f"data-{kind}-{seed}")
+    if os.path.isdir(data):
+        import shutil
+        shutil.rmtree(data)
+    cmd = [exe, "--headless", "--seed", str(seed), "--data-dir", data, "--trace", trace]
+    if scene:
+        cmd += ["--scene", scene]
+    if kind == "autopilot":
+        cmd += ["--autoplay", "--frames", str(frames)]
+    else:
+        script = os.path.join(tmp, f"{kind}.txt")
+        with open(script, "w") as f:
+            f.write(scripted(kind, runs))
+        cmd += ["--script", script]
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(trace) as f:
+        return [json.loads(line) for line in f]
+
+
+def runs_of(records):
+    """[(seconds, cause, pool index under the swimmer)] for every finished run."""
+    out = []
+    start = None
+    placed = {}  # slot -> (pool, x, step placed)
+    cause = None
+    for r in records:
+        if r["t"] == "segment":
+            placed[r["slot"]] = (r["pool"], r["x"], r["s"])
+        elif r["t"] == "event":
+            n = r["name"]
+            if n == "GameManager.OnGameStart":
+                start, cause = r["s"], None
+            elif n in ("PlayerControl.OnPlayerDead", "BubbleControl.OnSuffocate"):
+                cause = "hit" if n.endswith("Dead") else "air"
+            elif n == "GameManager.OnGameStop" and start is not None:
+                under = None
+                for pool, x, s in placed.values():
+                    left = x + SCROLL * (r["s"] - s) * STEP
+                    # Half a swimmer's length of slack: a hit at the seam belongs to the segment ahead.
+                    if left - 0.6 <= SWIMMER_X < left + SEGMENT - 0.6:
+                        under = pool
+                out.append(((r["s"] - start) * STEP, cause or "?", under))
+                start = None
+    return out
+
+
+def each_segment(a, seeds):
+    """Each segment on its own: the autopilot's mean run and its chance of dying on one crossing."""
+    lead = (SEGMENT - SWIMMER_X) / -SCROLL  # seconds before the first segment reaches the swimmer
+    crossing = SEGMENT / -SCROLL
+    with tempfile.TemporaryDirectory() as tmp:
+        for k, name in enumerate(NAMES):
+            scene = only_scene(k, tmp)
+            lengths, air = [], 0
+            for seed in seeds:
+                runs = runs_of(play(a.build, seed, "autopilot", a.frames, 0, tmp, scene))
+                lengths += [r[0] for r in runs]
+                air += sum(1 for r in runs if r[1] == "air")
+            if not lengths:
+                print(f"{k} {name:12s} no deaths in {len(seeds) * a.frames / 60:.0f} s")
+                continue
+            crossings = sum(max(0.0, t - lead) for t in lengths) / crossing + len(lengths)
+            print(f"{k} {name:12s} runs {len(lengths):4d}  mean {statistics.mean(lengths):6.1f} s  "
+                  f"death per crossing {len(lengths) / crossings:.2f}  (air {air})")
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("build")
+    ap.add_argument("--seeds", default="1-20")
+    ap.add_argument("--frames", type=int, default=36000)
+    ap.add_argument("--runs", type=int, default=5, help="runs per seed for the scripted players")
+    ap.add_argument("--who", default="autopilot,idle,holder")
+    ap.add_argument("--only", type=int, help="play a pool of nine copies of this segment")
+    ap.add_argument("--each", action="store_true", help="the autopilot on each segment alone, in turn")
+    ap.add_argument("--verbose", action="store_true")
+    a = ap.parse_args()
+    lo, _, hi = a.seeds.partition("-")
+    seeds = range(int(lo), int(hi or lo) + 1)
+    if a.each:
+        return each_segment(a, seeds)
+    with tempfile.TemporaryDirectory() as tmp:
+        scene = only_scene(a.only, tmp) if a.only is not None else None
+        for kind in a.who.split(","):
+            lengths, causes, deaths = [], {}, {}
+            per_seed = []
+            for seed in seeds:
+                runs = runs_of(play(a.build, seed, kind, a.frames, a.runs, tmp, scene))
+                per_seed.append(statistics.mean(r[0] for r in runs) if runs else 0.0)
+                for secs, cause, pool in runs:
+                    lengths.append(secs)
+                    causes[cause] = causes.get(cause, 0) + 1
+                    key = NAMES[pool] if pool is not None else "?"
+                    deaths[key] = deaths.get(key, 0) + 1
+            if not lengths:
+                print(f"{kind}: no finished runs")
+                continue
+            print(f"{kind}: {len(lengths)} runs, mean {statistics.mean(lengths):.1f} s, median "
+                  f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest {max(lengths):.1f} s; "
+                  f"ends: {causes}")
+            print("   ends by segment:", dict(sorted(deaths.items(), key=lambda kv: -kv[1])))
+            if a.verbose:
+                print("   mean per seed:", " ".join(f"{m:.1f}" for m in per_seed))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
