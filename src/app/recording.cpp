@@ -1,13 +1,18 @@
 #include "app/recording.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
 #include "engine/runtime.h"
 
 namespace {
 constexpr int kFormatVersion = 1;
+constexpr double kLargestView = 1.0e6; // pixels
 
 void appendDouble(std::string& out, double v) {
     char buf[40];
@@ -72,20 +77,40 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
 std::variant<Recording, std::string> readRecording(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return path + ": cannot be opened";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return readRecordingText(text.str(), path);
+}
+
+std::variant<Recording, std::string> readRecordingText(std::string_view text, const std::string& path) {
     Recording rec;
-    std::string line;
+    bool haveHeader = false;
     int lineNo = 0;
     auto fault = [&](const std::string& why) { return path + ":" + std::to_string(lineNo) + ": " + why; };
-    while (std::getline(in, line)) {
+    // A member of the wrong type is a fault of the file, not an exception.
+    auto holds = [](const nlohmann::json& j, const char* key, bool (nlohmann::json::*is)() const noexcept) {
+        return !j.contains(key) || (j[key].*is)();
+    };
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t eol = std::min(text.find('\n', pos), text.size());
+        const std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
         ++lineNo;
         if (line.empty()) continue;
-        const auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_discarded() || !j.is_object()) return fault("not a JSON object");
-        if (lineNo == 1) {
-            if (j.value("undertow", "") != "recording") return fault("not an undertow recording");
-            if (j.value("version", 0) != kFormatVersion)
-                return fault("recording version " + j.value("version", nlohmann::json()).dump() + " is not supported");
+        const engine::JsonText parsed = engine::parseJsonText(line);
+        if (!parsed.ok() || !parsed.value.is_object())
+            return fault(parsed.ok() || parsed.error == "not valid JSON" ? "not a JSON object" : parsed.error);
+        const nlohmann::json& j = parsed.value;
+        if (!haveHeader) {
+            haveHeader = true;
+            if (!j.contains("undertow") || j["undertow"] != "recording") return fault("not an undertow recording");
+            if (!j.contains("version") || j["version"] != kFormatVersion)
+                return fault("recording version " + (j.contains("version") ? j["version"].dump() : "(none)") +
+                             " is not supported");
             if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return fault("seed: expected a whole number");
+            if (!holds(j, "scene", &nlohmann::json::is_string)) return fault("scene: expected a file name");
+            if (!holds(j, "dev", &nlohmann::json::is_boolean)) return fault("dev: expected true or false");
             rec.header.seed = j["seed"].get<std::uint64_t>();
             rec.header.scene = j.value("scene", "");
             rec.header.dev = j.value("dev", false);
@@ -95,8 +120,8 @@ std::variant<Recording, std::string> readRecording(const std::string& path) {
         if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() >= 0.0) || j["dt"].get<double>() > 10.0)
             return fault("dt: expected seconds from 0 to 10");
         f.seconds = j["dt"].get<double>();
-        if (!j.contains("touch") || !j["touch"].is_number_integer() || j["touch"].get<int>() < 0 ||
-            j["touch"].get<int>() > 10)
+        if (!j.contains("touch") || !j["touch"].is_number_integer() || j["touch"].get<long long>() < 0 ||
+            j["touch"].get<long long>() > 10)
             return fault("touch: expected a whole number from 0 to 10");
         f.touches = j["touch"].get<int>();
         if (j.contains("back")) {
@@ -107,9 +132,11 @@ std::variant<Recording, std::string> readRecording(const std::string& path) {
             if (!j["pause"].is_boolean()) return fault("pause: expected true or false");
             f.pause = j["pause"].get<bool>() ? 1 : 0;
         }
+        // Coordinates stay far inside float's range, so nothing downstream meets an infinity.
+        auto pixels = [](const nlohmann::json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kLargestView; };
         if (j.contains("view")) {
             const auto& v = j["view"];
-            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() || v[0].get<double>() < 1 ||
+            if (!v.is_array() || v.size() != 2 || !pixels(v[0]) || !pixels(v[1]) || v[0].get<double>() < 1 ||
                 v[1].get<double>() < 1)
                 return fault("view: expected [width, height]");
             f.view = {v[0].get<float>(), v[1].get<float>()};
@@ -117,7 +144,7 @@ std::variant<Recording, std::string> readRecording(const std::string& path) {
         if (j.contains("ptr")) {
             if (!j["ptr"].is_array()) return fault("ptr: expected a list of presses");
             for (const auto& p : j["ptr"]) {
-                if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !p[1].is_number() || !p[2].is_number() ||
+                if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !pixels(p[1]) || !pixels(p[2]) ||
                     (p[0] != "d" && p[0] != "u"))
                     return fault("ptr: expected [\"d\" or \"u\", x, y]");
                 f.pointers.push_back({p[0] == "d" ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up,
@@ -126,6 +153,6 @@ std::variant<Recording, std::string> readRecording(const std::string& path) {
         }
         rec.frames.push_back(std::move(f));
     }
-    if (lineNo == 0) return path + ":1: empty recording";
+    if (!haveHeader) return path + ":1: empty recording";
     return rec;
 }

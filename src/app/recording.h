@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -54,3 +55,5 @@ struct Recording {
 
 // Reads a whole recording; the error reads "FILE:LINE: reason".
 std::variant<Recording, std::string> readRecording(const std::string& path);
+// The same from the text of a recording; path only names it in errors.
+std::variant<Recording, std::string> readRecordingText(std::string_view text, const std::string& path);

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_text.h"
+
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -28,8 +30,9 @@ std::optional<std::string> Assets::loadCatalog() {
     if (!in) return file.string() + ": cannot be opened";
     std::ostringstream text;
     text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return file.string() + ": not a JSON object";
+    const JsonText parsed = parseJsonText(text.str());
+    const nlohmann::json& doc = parsed.value;
+    if (!parsed.ok() || !doc.is_object()) return file.string() + ": not a JSON object";
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const auto& e = it.value();
         const std::string where = file.string() + ": /" + it.key();

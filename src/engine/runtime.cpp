@@ -50,7 +50,7 @@ Runtime::Runtime(RuntimeConfig config)
 }
 
 Runtime::~Runtime() {
-    systems_.clear();
+    // The systems stay until every component is gone, so that each forgets what it held of them.
     for (auto& root : roots_) markDestroyed(*root);
     for (auto& root : roots_) finishDestroy(*root);
     for (RoutineEntry& r : routines_) {
@@ -58,6 +58,7 @@ Runtime::~Runtime() {
     }
     routines_.clear();
     roots_.clear();
+    systems_.clear();
     if (g_current == this) g_current = previous_;
 }
 

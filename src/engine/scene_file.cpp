@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/assets.h"
+#include "engine/json_text.h"
 
 namespace engine {
 using nlohmann::json;
@@ -12,7 +13,25 @@ using nlohmann::json;
 std::string SceneError::message() const {
     std::string m = file;
     if (!path.empty()) m += ": " + path;
-    return m + ": " + reason;
+    m += ": " + reason;
+    // Keys and names come from the file: keep the message on one line whatever they hold.
+    std::string out;
+    out.reserve(m.size());
+    for (const char c : m) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c == '\r') out += "\\r";
+        else if (u < 0x20 || u == 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 void LoadContext::defer(std::function<std::optional<std::string>()> fixup) {
@@ -379,19 +398,14 @@ private:
 
 SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabel, const TypeRegistry& types,
                               Assets* assets) {
-    json doc;
-    try {
-        doc = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        // Report where the text breaks as a line number, which an editor can jump to.
-        std::size_t line = 1;
-        const std::size_t upto = std::min<std::size_t>(e.byte, text.size());
-        for (std::size_t i = 0; i + 1 < upto; ++i) line += text[i] == '\n' ? 1 : 0;
+    JsonText doc = parseJsonText(text);
+    if (!doc.ok()) {
+        // Name the line where the text breaks, which an editor can jump to.
         SceneLoadResult r;
-        r.error = SceneError{fileLabel + ":" + std::to_string(line), "", "not valid JSON"};
+        r.error = SceneError{doc.line > 0 ? fileLabel + ":" + std::to_string(doc.line) : fileLabel, "", doc.error};
         return r;
     }
-    return Loader(fileLabel, types, assets).run(doc);
+    return Loader(fileLabel, types, assets).run(doc.value);
 }
 
 SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets) {

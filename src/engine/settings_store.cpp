@@ -10,6 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -21,8 +22,10 @@ SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {}
 fs::path SettingsStore::filePath() const { return folder_.empty() ? fs::path{} : folder_ / kFileName; }
 
 std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
-    nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded()) return std::string("not valid JSON");
+    JsonText parsed = parseJsonText(text);
+    if (!parsed.ok())
+        return parsed.line > 0 ? parsed.error + " (line " + std::to_string(parsed.line) + ")" : parsed.error;
+    const nlohmann::json& doc = parsed.value;
     if (!doc.is_object()) return std::string("the top level is not an object");
     std::map<std::string, int, std::less<>> values;
     nlohmann::json extras = nlohmann::json::object();
