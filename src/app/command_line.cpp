@@ -29,11 +29,13 @@ const char* usageText() {
            "  --script FILE         headless: run the script, then quit\n"
            "  --trace FILE          write the event trace as JSON Lines (- = standard output)\n"
            "  --screenshot-dir DIR  where the script's screenshot command writes PNG files\n"
-           "  --size WxH            window size, or the headless render size for screenshots (default 1280x720)\n"
+           "  --size WxH            window size, or the headless render size for screenshots (default "
+           "1280x720)\n"
            "  --autoplay            the autopilot plays\n"
            "  --record FILE         write the input of the session\n"
            "  --replay FILE         play a recorded session back headless\n"
            "  --dev                 show the developer coin grant button\n"
+           "  --stats FILE          headless: heap, handler lists, objects and routines every 600 frames\n"
            "  --help, --version\n";
 }
 
@@ -93,6 +95,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.record)) return r;
         } else if (a == "--replay") {
             if (!value(o.replay)) return r;
+        } else if (a == "--stats") {
+            if (!value(o.stats)) return r;
         } else {
             r.error = "unknown option \"" + a + "\" (see --help)";
             return r;

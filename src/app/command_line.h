@@ -24,6 +24,7 @@ struct CommandLine {
     int height = 720;
     std::string record;
     std::string replay;
+    std::string stats;
 };
 
 struct CommandLineResult {

@@ -1,6 +1,7 @@
 #include "app/driver.h"
 
 #include "app/autopilot.h"
+#include "app/stats.h"
 
 HeadlessDriver::HeadlessDriver(engine::Runtime& runtime, double frameSeconds, DriverHooks hooks)
     : runtime_(runtime), frameSeconds_(frameSeconds), hooks_(std::move(hooks)) {}
@@ -28,6 +29,7 @@ void HeadlessDriver::frame(double seconds) {
     if (recorder_ != nullptr) recorder_->frame(runtime_, seconds);
     runtime_.frame(seconds);
     ++framesRun_;
+    if (stats_ != nullptr && framesRun_ % StatsWriter::kEveryFrames == 0) stats_->write(runtime_, framesRun_);
 }
 
 std::optional<std::string> HeadlessDriver::runFrames(long long frames) {

@@ -13,6 +13,7 @@
 #include "engine/trace.h"
 
 class Autopilot;
+class StatsWriter;
 
 struct DriverHooks {
     // Clicks the button a script command names, in the input pass of the next frame; the error says why
@@ -31,6 +32,7 @@ public:
     // The trace that "until" watches (the --trace file, or one that writes nothing).
     void setTrace(engine::Trace* trace);
     void setScreenshots(std::filesystem::path dir, int width, int height);
+    void setStats(StatsWriter* stats) { stats_ = stats; }
 
     // Each returns the fault text, or nothing on success.
     std::optional<std::string> runFrames(long long frames);
@@ -48,6 +50,7 @@ private:
     Recorder* recorder_ = nullptr;
     Autopilot* autopilot_ = nullptr;
     engine::Trace* trace_ = nullptr;
+    StatsWriter* stats_ = nullptr;
     std::filesystem::path screenshotDir_;
     int width_ = 1280;
     int height_ = 720;

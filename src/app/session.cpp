@@ -1,5 +1,21 @@
 #include "app/session.h"
 
+#include "app/autopilot.h"
+#include "app/clicks.h"
+#include "app/driver.h"
+#include "app/recording.h"
+#include "app/script.h"
+#include "app/stats.h"
+#include "app/windowed.h"
+#include "core/game_types.h"
+#include "engine/draw_collector.h"
+#include "engine/log.h"
+#include "engine/platform_openal.h"
+#include "engine/render_headless.h"
+#include "engine/runtime.h"
+#include "engine/trace.h"
+#include "engine/ui_system.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -7,21 +23,6 @@
 #include <memory>
 #include <random>
 #include <sstream>
-
-#include "app/autopilot.h"
-#include "app/clicks.h"
-#include "app/driver.h"
-#include "app/recording.h"
-#include "app/script.h"
-#include "app/windowed.h"
-#include "core/game_types.h"
-#include "engine/log.h"
-#include "engine/platform_openal.h"
-#include "engine/draw_collector.h"
-#include "engine/render_headless.h"
-#include "engine/runtime.h"
-#include "engine/trace.h"
-#include "engine/ui_system.h"
 
 namespace fs = std::filesystem;
 
@@ -80,7 +81,15 @@ int runSession(const CommandLine& options, const char* programPath) {
         script = std::move(std::get<Script>(parsed));
     }
     if (replay && (script || options.autoplay)) return fail("--replay plays the recorded input: no --script or --autoplay with it");
-    if (script && options.autoplay) return fail("--script and --autoplay both drive the input: choose one");
+    // With both, the autopilot holds the touch (and presses play on the menus) while the script's frames
+    // run, and the script does the rest: shopping, settings, pauses. Long sessions of play with purchases.
+    if (script && options.autoplay) {
+        for (const ScriptCommand& c : script->commands) {
+            if (c.kind == ScriptCommand::Kind::Touch)
+                return fail(script->file + ":" + std::to_string(c.line) +
+                            ": \"touch\" cannot be used with --autoplay");
+        }
+    }
     if (options.autoplay && !options.record.empty())
         return fail("--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay");
 
@@ -189,6 +198,13 @@ int runSession(const CommandLine& options, const char* programPath) {
     driver.setRecorder(recorder.get());
     driver.setTrace(traceFile.trace.get());
     driver.setScreenshots(options.screenshotDir, options.width, options.height);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
+    std::optional<StatsWriter> stats;
+    if (!options.stats.empty()) {
+        statsFile.reset(std::fopen(options.stats.c_str(), "wb"));
+        if (!statsFile) return fail(options.stats + ": cannot be written");
+        driver.setStats(&stats.emplace(statsFile.get()));
+    }
     Autopilot autopilot;
     if (options.autoplay) driver.setAutopilot(&autopilot);
     std::optional<std::string> fault;
@@ -200,6 +216,7 @@ int runSession(const CommandLine& options, const char* programPath) {
         fault = driver.runFrames(options.frames.value_or(600));
     }
     runtime.store().save();
+    if (stats) stats->write(runtime, driver.framesRun());
     if (fault) return fail(*fault);
     std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
                  runtime.sceneName().c_str(), driver.framesRun(),

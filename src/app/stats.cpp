@@ -1,0 +1,23 @@
+#include "app/stats.h"
+
+#include "engine/event.h"
+#include "engine/runtime.h"
+
+#include <malloc.h>
+
+// Defined by the address sanitizer's runtime when it is linked in; glibc's own count does not see its heap.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+
+std::size_t heapInUse() {
+    if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+void StatsWriter::write(const engine::Runtime& runtime, long long frames) {
+    std::size_t objects = 0;
+    runtime.forEachObject([&](engine::SceneObject&) { ++objects; });
+    std::fprintf(file_, "{\"f\":%lld,\"heap\":%zu,\"handlers\":%zu,\"objects\":%zu,\"routines\":%zu}\n",
+                 frames, heapInUse(), engine::EventRegistry::largestList(), objects, runtime.routineCount());
+    std::fflush(file_);
+}

@@ -1,0 +1,259 @@
+// The crash test: the game is killed with SIGKILL at random moments of autoplay sessions and of shopping
+// sessions, again and again on the same data folder. After each kill the store file must read whole, and
+// hold what the game had stored at the end of the frame before the kill, or later: at an explicit save or
+// at the end of the kill's own frame. Nothing bought or scored ever goes back.
+//
+// What the game had stored when is learnt from a second, unkilled run of the same session from the same
+// store (the game is deterministic): its trace lists every store change with its frame. The killed run
+// records its input, which it flushes before each frame, so the recording's length says in which frame
+// the kill came.
+//
+//   undertow_crash_test [--program PATH] [--kills N] [--seed N] [--longest-ms MS] [--work DIR]
+#include "harness.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using harness::Values;
+
+namespace {
+
+struct Options {
+    std::string program = UNDERTOW_PROGRAM;
+    int kills = 40;
+    std::uint64_t seed = 1;
+    int longestMs = 2000;
+    fs::path work;
+};
+
+[[noreturn]] void usage(const std::string& why) {
+    std::fprintf(stderr,
+                 "undertow_crash_test: %s\nusage: undertow_crash_test [--program PATH] [--kills N] "
+                 "[--seed N] [--longest-ms MS] [--work DIR]\n",
+                 why.c_str());
+    std::exit(2);
+}
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) usage(a + " needs a value");
+        const std::string v = argv[++i];
+        try {
+            if (a == "--program")
+                o.program = v;
+            else if (a == "--kills")
+                o.kills = std::stoi(v);
+            else if (a == "--seed")
+                o.seed = std::stoull(v);
+            else if (a == "--longest-ms")
+                o.longestMs = std::stoi(v);
+            else if (a == "--work")
+                o.work = v;
+            else
+                usage("unknown option " + a);
+        } catch (const std::exception&) {
+            usage(a + " needs a number");
+        }
+    }
+    if (o.kills < 1 || o.longestMs < 1) usage("--kills and --longest-ms must be at least 1");
+    return o;
+}
+
+// Frames the killed run began: the recording's complete lines after its header.
+long long framesBegun(const fs::path& recording) {
+    std::ifstream in(recording, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const long long lines = std::count(text.begin(), text.end(), '\n');
+    return std::max(0LL, lines - 1);
+}
+
+bool owned(const Values& v, const std::string& key, bool skin) {
+    auto it = v.find(key);
+    if (it == v.end()) return false;
+    return skin ? it->second == 1 : it->second != 0;
+}
+
+// A shopping trip: coins from the developer button, then up to two leaf items and two skins not yet owned.
+std::string shoppingScript(const Values& store, std::mt19937_64& rng) {
+    std::vector<int> leaves, skins;
+    for (int i = 0; i < 9; ++i) {
+        if (!owned(store, "o" + std::to_string(i), false)) leaves.push_back(i);
+    }
+    for (int i = 1; i < 9; ++i) {
+        if (!owned(store, "Skin" + std::to_string(i), true)) skins.push_back(i);
+    }
+    std::shuffle(leaves.begin(), leaves.end(), rng);
+    std::shuffle(skins.begin(), skins.end(), rng);
+    std::string s =
+        "until event MenuManager.OnStartMenu max 3000\nclick grant\nframes 2\nclick action LoadStore\n"
+        "frames 5\n";
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, leaves.size()); ++i)
+        s += "click leaf-buy " + std::to_string(leaves[i]) + "\nframes 3\n";
+    s += "click action LoadSkinShop\nframes 5\n";
+    for (std::size_t i = 0; i < std::min<std::size_t>(2, skins.size()); ++i)
+        s += "click skin-buy " + std::to_string(skins[i]) + "\nframes 3\n";
+    if (!skins.empty()) s += "click skin-select " + std::to_string(skins[0]) + "\nframes 3\n";
+    s += "click action UnloadStore\nframes 30\n";
+    return s;
+}
+
+// The store after the first `count` changes of the reference run.
+Values replay(Values start, const std::vector<harness::StoreEvent>& events, std::size_t count) {
+    for (std::size_t i = 0; i < count && i < events.size(); ++i) {
+        if (!events[i].save) start[events[i].key] = events[i].value;
+    }
+    return start;
+}
+
+// Every state the file may hold after a kill in frame `killFrame` (frames from 0; -1: before the first):
+// the end of the frame before, each explicit save during the kill's frame, and the end of the kill's frame.
+std::vector<Values> allowed(const Values& start, const std::vector<harness::StoreEvent>& events,
+                            long long killFrame) {
+    std::vector<Values> out;
+    auto through = [&](long long frame) {
+        std::size_t n = 0;
+        while (n < events.size() && static_cast<long long>(events[n].frame) <= frame)
+            ++n;
+        return n;
+    };
+    out.push_back(replay(start, events, through(killFrame - 1)));
+    for (std::size_t i = through(killFrame - 1); i < through(killFrame); ++i) {
+        if (events[i].save) out.push_back(replay(start, events, i));
+    }
+    out.push_back(replay(start, events, through(killFrame)));
+    return out;
+}
+
+int fail(const std::string& why) {
+    std::fprintf(stderr, "undertow_crash_test: FAULT: %s\n", why.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options opt = parse(argc, argv);
+    const bool ownWork = opt.work.empty();
+    if (ownWork) opt.work = fs::temp_directory_path() / ("undertow-crash-" + std::to_string(::getpid()));
+    const fs::path data = opt.work / "data";
+    const fs::path refData = opt.work / "reference";
+    fs::remove_all(opt.work);
+    fs::create_directories(data);
+    std::mt19937_64 rng(opt.seed);
+    const auto began = std::chrono::steady_clock::now();
+
+    Values last; // what the store held after the previous kill, checked then
+    int killedInPlay = 0, killedShopping = 0, finished = 0, changedByKill = 0;
+    long long latestFrame = 0;
+    for (int round = 0; round < opt.kills; ++round) {
+        const std::string where =
+            "round " + std::to_string(round + 1) + " (work folder " + opt.work.string() + ")";
+        // The next start reads what the last kill left.
+        Values start;
+        if (auto err = harness::readStore(data, start))
+            return fail(where + ": the store does not read: " + *err);
+        for (const auto& e : fs::directory_iterator(data)) {
+            if (e.path().filename().string().find(".bad-") != std::string::npos)
+                return fail(where + ": the game moved its store aside as unreadable: " + e.path().string());
+        }
+        if (start != last) return fail(where + ": the store changed between kills");
+
+        const bool shopping = round % 3 == 2;
+        const std::string seed = std::to_string(rng() % 1000000 + 1);
+        std::vector<std::string> args{"--headless", "--seed", seed};
+        if (shopping) {
+            std::ofstream(opt.work / "shop.txt") << shoppingScript(start, rng);
+            args.insert(args.end(), {"--dev", "--script", (opt.work / "shop.txt").string()});
+        } else {
+            args.insert(args.end(), {"--autoplay", "--frames", "100000000"});
+        }
+
+        // The killed run.
+        std::vector<std::string> killedArgs = args;
+        killedArgs.insert(killedArgs.end(),
+                          {"--data-dir", data.string(), "--record", (opt.work / "killed.rec").string()});
+        const pid_t pid = harness::start(opt.program, killedArgs, opt.work / "killed.log");
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (1000ULL * opt.longestMs)));
+        ::kill(pid, SIGKILL);
+        const int status = harness::wait(pid);
+        const bool killed = status == 128 + SIGKILL;
+        if (!killed && status != 0)
+            return fail(where + ": the run ended with status " + std::to_string(status) + ":\n" +
+                        harness::lastLines(opt.work / "killed.log", 5));
+        const long long begun = framesBegun(opt.work / "killed.rec");
+
+        // The same session unkilled, from the same store, as far as the kill came.
+        fs::remove_all(refData);
+        fs::create_directories(refData);
+        if (fs::exists(data / "settings.json") || !start.empty()) {
+            std::ofstream out(refData / "settings.json");
+            out << "{";
+            bool first = true;
+            for (const auto& [k, v] : start) {
+                out << (first ? "" : ",") << "\"" << k << "\":" << v;
+                first = false;
+            }
+            out << "}";
+        }
+        std::vector<std::string> refArgs = args;
+        if (!shopping) refArgs.back() = std::to_string(std::max(1LL, begun));
+        refArgs.insert(refArgs.end(),
+                       {"--data-dir", refData.string(), "--trace", (opt.work / "reference.trace").string()});
+        if (const int s = harness::run(opt.program, refArgs, opt.work / "reference.log"); s != 0)
+            return fail(where + ": the reference run ended with status " + std::to_string(s) + ":\n" +
+                        harness::lastLines(opt.work / "reference.log", 5));
+        std::vector<harness::StoreEvent> events;
+        if (auto err = harness::readStoreEvents(opt.work / "reference.trace", events))
+            return fail(where + ": " + *err);
+
+        Values now;
+        if (auto err = harness::readStore(data, now))
+            return fail(where + ": after a kill in frame " + std::to_string(begun - 1) +
+                        " the store is torn: " + *err);
+        const std::vector<Values> may = killed ? allowed(start, events, begun - 1)
+                                               : std::vector<Values>{replay(start, events, events.size())};
+        if (std::find(may.begin(), may.end(), now) == may.end()) {
+            std::string msg = where + ": after a kill in frame " + std::to_string(begun - 1) +
+                              " the store holds " + harness::describe(now) + "; it may hold:";
+            for (const Values& v : may)
+                msg += "\n    " + harness::describe(v);
+            return fail(msg);
+        }
+        // Scores and purchases only move forward; coins only grow while the autopilot plays.
+        for (const auto& [key, value] : start) {
+            const bool forward = key == "HighScore" || key.rfind("Skin", 0) == 0 ||
+                                 (key.size() == 2 && key[0] == 'o') || (key == "CoinsTotal" && !shopping);
+            const auto it = now.find(key);
+            if (forward && key != "SkinSelected" && (it == now.end() || it->second < value))
+                return fail(where + ": " + key + " went back from " + std::to_string(value) + " to " +
+                            (it == now.end() ? std::string("nothing") : std::to_string(it->second)));
+        }
+        if (killed)
+            (shopping ? killedShopping : killedInPlay)++;
+        else
+            ++finished;
+        if (now != start) ++changedByKill;
+        latestFrame = std::max(latestFrame, begun - 1);
+        last = now;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    std::printf(
+        "crash test: %d kills in play, %d while shopping, %d sessions ended before the kill; the store "
+        "changed in %d of %d rounds and always read whole and current (kills up to frame %lld); %.1f s\n",
+        killedInPlay, killedShopping, finished, changedByKill, opt.kills, latestFrame, seconds);
+    std::printf("crash test: final store %s\n", harness::describe(last).c_str());
+    if (ownWork) fs::remove_all(opt.work);
+    return 0;
+}
