@@ -35,7 +35,8 @@ const char* usageText() {
            "  --record FILE         write the input of the session\n"
            "  --replay FILE         play a recorded session back headless\n"
            "  --dev                 show the developer coin grant button\n"
-           "  --stats FILE          headless: heap, handler lists, objects and routines every 600 frames\n"
+           "  --stats FILE          headless: heap, handler lists, objects and routines as JSON lines\n"
+           "  --stats-every N       frames between those lines (default 600)\n"
            "  --help, --version\n";
 }
 
@@ -97,6 +98,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(o.replay)) return r;
         } else if (a == "--stats") {
             if (!value(o.stats)) return r;
+        } else if (a == "--stats-every") {
+            long long n = 0;
+            if (!value(v)) return r;
+            if (!parseInt(v, n) || n < 1)
+                return {o, "--stats-every needs a whole number of frames above 0, not \"" + v + "\""};
+            o.statsEvery = n;
         } else {
             r.error = "unknown option \"" + a + "\" (see --help)";
             return r;

@@ -25,6 +25,7 @@ struct CommandLine {
     std::string record;
     std::string replay;
     std::string stats;
+    long long statsEvery = 600;
 };
 
 struct CommandLineResult {

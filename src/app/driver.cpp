@@ -29,7 +29,7 @@ void HeadlessDriver::frame(double seconds) {
     if (recorder_ != nullptr) recorder_->frame(runtime_, seconds);
     runtime_.frame(seconds);
     ++framesRun_;
-    if (stats_ != nullptr && framesRun_ % StatsWriter::kEveryFrames == 0) stats_->write(runtime_, framesRun_);
+    if (stats_ != nullptr && stats_->due(framesRun_)) stats_->write(runtime_, framesRun_);
 }
 
 std::optional<std::string> HeadlessDriver::runFrames(long long frames) {

@@ -203,7 +203,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     if (!options.stats.empty()) {
         statsFile.reset(std::fopen(options.stats.c_str(), "wb"));
         if (!statsFile) return fail(options.stats + ": cannot be written");
-        driver.setStats(&stats.emplace(statsFile.get()));
+        driver.setStats(&stats.emplace(statsFile.get(), options.statsEvery));
     }
     Autopilot autopilot;
     if (options.autoplay) driver.setAutopilot(&autopilot);

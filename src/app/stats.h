@@ -14,12 +14,13 @@ std::size_t heapInUse();
 
 class StatsWriter {
 public:
-    static constexpr long long kEveryFrames = 600;
-
-    explicit StatsWriter(std::FILE* file) : file_(file) {}
-    // {"f":FRAMES,"heap":BYTES,"handlers":N,"objects":N,"routines":N}
+    StatsWriter(std::FILE* file, long long everyFrames) : file_(file), every_(everyFrames) {}
+    bool due(long long frames) const { return frames % every_ == 0; }
+    // {"f":FRAMES,"heap":BYTES,"handlers":N,"objects":N,"routines":N}, flushed: after a crash the last
+    // line names the last frame that ended.
     void write(const engine::Runtime& runtime, long long frames);
 
 private:
     std::FILE* file_;
+    long long every_;
 };

@@ -5,8 +5,7 @@
 //
 // What the game had stored when is learnt from a second, unkilled run of the same session from the same
 // store (the game is deterministic): its trace lists every store change with its frame. The killed run
-// records its input, which it flushes before each frame, so the recording's length says in which frame
-// the kill came.
+// writes a stats line after every frame, flushed, so its last line says in which frame the kill came.
 //
 //   undertow_crash_test [--program PATH] [--kills N] [--seed N] [--longest-ms MS] [--work DIR]
 #include "harness.h"
@@ -71,12 +70,15 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// Frames the killed run began: the recording's complete lines after its header.
-long long framesBegun(const fs::path& recording) {
-    std::ifstream in(recording, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const long long lines = std::count(text.begin(), text.end(), '\n');
-    return std::max(0LL, lines - 1);
+// Frames the killed run completed: the frame count of its last whole stats line.
+long long framesEnded(const fs::path& stats) {
+    std::ifstream in(stats, std::ios::binary);
+    long long ended = 0;
+    for (std::string line; std::getline(in, line);) {
+        const auto at = line.find("{\"f\":");
+        if (at == 0 && line.back() == '}') ended = std::stoll(line.substr(5));
+    }
+    return ended;
 }
 
 bool owned(const Values& v, const std::string& key, bool skin) {
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
     Values last; // what the store held after the previous kill, checked then
     int killedInPlay = 0, killedShopping = 0, finished = 0, changedByKill = 0;
     long long latestFrame = 0;
+    std::uint64_t shopMicros = 300000; // until a trip has been timed
     for (int round = 0; round < opt.kills; ++round) {
         const std::string where =
             "round " + std::to_string(round + 1) + " (work folder " + opt.work.string() + ")";
@@ -182,17 +185,21 @@ int main(int argc, char** argv) {
 
         // The killed run.
         std::vector<std::string> killedArgs = args;
-        killedArgs.insert(killedArgs.end(),
-                          {"--data-dir", data.string(), "--record", (opt.work / "killed.rec").string()});
+        killedArgs.insert(killedArgs.end(), {"--data-dir", data.string(), "--stats",
+                                             (opt.work / "killed.stats").string(), "--stats-every", "1"});
         const pid_t pid = harness::start(opt.program, killedArgs, opt.work / "killed.log");
-        std::this_thread::sleep_for(std::chrono::microseconds(rng() % (1000ULL * opt.longestMs)));
+        // A shopping trip lasts about as long as the last one took unkilled: the kill falls within it.
+        const std::uint64_t window =
+            shopping ? shopMicros : 1000ULL * static_cast<std::uint64_t>(opt.longestMs);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % window));
         ::kill(pid, SIGKILL);
         const int status = harness::wait(pid);
         const bool killed = status == 128 + SIGKILL;
         if (!killed && status != 0)
             return fail(where + ": the run ended with status " + std::to_string(status) + ":\n" +
                         harness::lastLines(opt.work / "killed.log", 5));
-        const long long begun = framesBegun(opt.work / "killed.rec");
+        // Frames from 0: the kill came in the frame after the last that ended.
+        const long long killFrame = framesEnded(opt.work / "killed.stats");
 
         // The same session unkilled, from the same store, as far as the kill came.
         fs::remove_all(refData);
@@ -208,10 +215,17 @@ int main(int argc, char** argv) {
             out << "}";
         }
         std::vector<std::string> refArgs = args;
-        if (!shopping) refArgs.back() = std::to_string(std::max(1LL, begun));
+        if (!shopping) refArgs.back() = std::to_string(killFrame + 1);
         refArgs.insert(refArgs.end(),
                        {"--data-dir", refData.string(), "--trace", (opt.work / "reference.trace").string()});
-        if (const int s = harness::run(opt.program, refArgs, opt.work / "reference.log"); s != 0)
+        const auto refBegan = std::chrono::steady_clock::now();
+        const int refStatus = harness::run(opt.program, refArgs, opt.work / "reference.log");
+        if (shopping) {
+            shopMicros = std::max<std::uint64_t>(1000, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                           std::chrono::steady_clock::now() - refBegan)
+                                                           .count());
+        }
+        if (const int s = refStatus; s != 0)
             return fail(where + ": the reference run ended with status " + std::to_string(s) + ":\n" +
                         harness::lastLines(opt.work / "reference.log", 5));
         std::vector<harness::StoreEvent> events;
@@ -220,12 +234,12 @@ int main(int argc, char** argv) {
 
         Values now;
         if (auto err = harness::readStore(data, now))
-            return fail(where + ": after a kill in frame " + std::to_string(begun - 1) +
+            return fail(where + ": after a kill in frame " + std::to_string(killFrame) +
                         " the store is torn: " + *err);
-        const std::vector<Values> may = killed ? allowed(start, events, begun - 1)
+        const std::vector<Values> may = killed ? allowed(start, events, killFrame)
                                                : std::vector<Values>{replay(start, events, events.size())};
         if (std::find(may.begin(), may.end(), now) == may.end()) {
-            std::string msg = where + ": after a kill in frame " + std::to_string(begun - 1) +
+            std::string msg = where + ": after a kill in frame " + std::to_string(killFrame) +
                               " the store holds " + harness::describe(now) + "; it may hold:";
             for (const Values& v : may)
                 msg += "\n    " + harness::describe(v);
@@ -245,7 +259,7 @@ int main(int argc, char** argv) {
         else
             ++finished;
         if (now != start) ++changedByKill;
-        latestFrame = std::max(latestFrame, begun - 1);
+        latestFrame = std::max(latestFrame, killFrame);
         last = now;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
