@@ -13,8 +13,6 @@
 namespace engine {
 namespace {
 
-constexpr int kVelocityIterations = 8;
-constexpr int kPositionIterations = 3;
 constexpr float kFriction = 0.4f;
 // Points closer than this are one point, and pieces smaller than this area are dropped: Box2D replaces a
 // polygon it cannot use by a unit box, which would be far worse than no piece.
@@ -119,6 +117,9 @@ Vec2 PhysicsWorld::gravity() const {
 }
 void PhysicsWorld::setGravity(Vec2 gravity) {
     impl_->world.SetGravity(toB2(gravity));
+}
+const b2World& PhysicsWorld::box2d() const {
+    return impl_->world;
 }
 int PhysicsWorld::bodyCount() const {
     return impl_->world.GetBodyCount();

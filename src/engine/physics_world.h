@@ -16,6 +16,8 @@
 #include "engine/math.h"
 #include "engine/runtime.h"
 
+class b2World;
+
 namespace engine {
 
 class Collider;
@@ -35,6 +37,10 @@ public:
     void setGravity(Vec2 gravity);
     // Bodies in the Box2D world, own static bodies of colliders included.
     int bodyCount() const;
+    // The Box2D world itself and how each step runs it, for the benchmark against bare Box2D.
+    const b2World& box2d() const;
+    static constexpr int kVelocityIterations = 8;
+    static constexpr int kPositionIterations = 3;
 
     void physicsStep(Runtime& runtime) override;
     void forget(Component& component) override;

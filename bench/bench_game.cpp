@@ -1,0 +1,60 @@
+#include "bench_game.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/game_manager.h"
+#include "core/game_types.h"
+#include "engine/draw_collector.h"
+#include "engine/event.h"
+#include "engine/platform_openal.h"
+#include "engine/scene_file.h"
+#include "engine/ui_system.h"
+
+namespace {
+[[noreturn]] void die(const std::string& why) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    std::exit(2);
+}
+} // namespace
+
+BenchGame::BenchGame(std::uint64_t seed) {
+    engine::EventRegistry::clearAll();
+    engine::RuntimeConfig config;
+    config.seed = seed;
+    config.assetsDir = UNDERTOW_SOURCE_ASSETS;
+    config.headless = true;
+    runtime_ = std::make_unique<engine::Runtime>(config);
+    engine::Runtime& rt = *runtime_;
+    const engine::ViewRect view = engine::letterboxView(1280, 720);
+    rt.setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
+    rt.setAudioDevice(engine::openAudioDevice(true));
+    rt.adoptSystem(std::make_unique<engine::UiSystem>());
+    registerGameTypes(rt.types());
+    if (auto err = rt.assets().loadCatalog()) die(*err);
+    rt.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
+    engine::SceneLoadResult loaded = engine::loadSceneFile(rt.assets().scenePath("MainScene"), rt.types(), &rt.assets());
+    if (loaded.error) die(loaded.error->message());
+    rt.enterScene(std::move(*loaded.scene));
+    rt.adoptSystem(std::make_unique<engine::DrawCollector>());
+}
+
+BenchGame::~BenchGame() {
+    runtime_.reset();
+    engine::EventRegistry::clearAll();
+}
+
+bool BenchGame::inRun() const { return GameManager::Instance != nullptr && GameManager::Instance->GamePlaying; }
+
+double BenchGame::runSeconds() const { return inRun() ? runtime_->clock().scaledTime() - runStart_ : 0.0; }
+
+void BenchGame::playIntoRun(double seconds) {
+    for (long long guard = 0; guard < 10'000'000; ++guard) {
+        const bool in = inRun();
+        if (in && !wasInRun_) runStart_ = runtime_->clock().scaledTime();
+        wasInRun_ = in;
+        if (in && runSeconds() >= seconds) return;
+        frame(1.0 / 60.0);
+    }
+    die("no run lasted " + std::to_string(seconds) + " s");
+}
