@@ -596,7 +596,7 @@ def build(cat):
     cat.add("button-tab-on", tab_button(ORANGE), (300, 110))
     cat.add("panel", panel(1100, 800), (1100, 800))
     cat.add("panel-small", panel(800, 560), (800, 560))
-    cat.add("panel-shop", panel(1500, 860), (1500, 860))
+    cat.add("panel-shop", panel(1400, 860), (1400, 860))
     cat.add("backdrop", backdrop(), (64, 64))
     cat.add("ribbon", ribbon(), (700, 140))
     cat.add("plate-score", plate(420, 120), (420, 120))

@@ -8,6 +8,9 @@ script again with screenshots at the frames asked for (the autopilot's own runs 
 --every N takes a shot every N frames of a run; --at takes shots at those frames; --before-ends takes shots
 that many frames before each run ends (a death should look like a touch). The shots are named by their
 frame. The script is checked to replay the autopilot's game: the same events at the same fixed steps.
+
+The program refuses --record with --autoplay (a recording of it would miss the autopilot's clicks; this
+tool takes them from the trace instead): --record-build names a build that allows it.
 """
 
 import argparse
@@ -37,13 +40,15 @@ def main():
     ap.add_argument("--before-ends", default="")
     ap.add_argument("--size", default="960x540")
     ap.add_argument("--only", type=int, help="a pool of nine copies of this segment (see feel.py)")
+    ap.add_argument("--record-build", help="a build whose program records an autoplay session (default BUILD_DIR)")
     a = ap.parse_args()
     exe = os.path.join(a.build, "src", "undertow")
     os.makedirs(a.out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         rec, trace = os.path.join(tmp, "rec.jsonl"), os.path.join(tmp, "trace.jsonl")
         scene = ["--scene", feel.only_scene(a.only, tmp)] if a.only is not None else []
-        subprocess.run([exe, "--headless", "--autoplay", "--seed", str(a.seed), "--frames", str(a.frames),
+        recorder = os.path.join(a.record_build or a.build, "src", "undertow")
+        subprocess.run([recorder, "--headless", "--autoplay", "--seed", str(a.seed), "--frames", str(a.frames),
                         "--data-dir", os.path.join(tmp, "d1"), "--record", rec, "--trace", trace] + scene,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(rec) as f:

@@ -86,10 +86,11 @@ def world():
 
     # The one-off scenery: a big rock by the start that leaves with the first run.
     roots.append(obj("StartRock", sprite("ground-rock", L_BACK, 1), comp("MockScrollingBewegung", parallaxFactor=1.0),
-                     pos=(4.2, FLOOR_Y + 0.1),
-                     notes="A rock on the start screen's sand, between the high-score plate and the shop "
-                           "button at 16:9 and 21:9 (off the right edge at 4:3, where there is no room); it "
-                           "leaves with the first run at the world's speed and is gone for good past x = -50."))
+                     pos=(4.75, FLOOR_Y + 0.1), scale=0.8,
+                     notes="A rock on the start screen's sand, at 0.8 of its size: x = 4.75 keeps it between "
+                           "the high-score plate and the shop button both at 16:9 (the camera at -0.68) and at "
+                           "21:9 (at 0); at 4:3 it is off the right edge, where there is no room. It leaves "
+                           "with the first run at the world's speed and is gone for good past x = -50."))
 
     # The water surface the swimmer rests against ("background"): solid, its lower face at SURFACE_Y.
     roots.append(obj("Surface", box(80.0, 1.0), tag="background", pos=(0, SURFACE_Y + 0.5),

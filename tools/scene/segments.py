@@ -31,6 +31,9 @@ def outline(picture, trigger=True, dx=0.0, mirror=False):
 
 # ---- the swimmer -----------------------------------------------------------------------------------------
 
+START_Y = 1.3  # just under the surface, so the first breath is easy; over the play button at every width
+
+
 def swimmer(x):
     frames = {"Idle": (["idle-0", "idle-1"], 2.5), "Swim": (["swim-0", "swim-1", "swim-2", "swim-3"], 10.0),
               "Dead": (["dead-0"], 1.0), "Suffocate": (["suffocate-0", "suffocate-1"], 3.0)}
@@ -51,7 +54,7 @@ def swimmer(x):
                comp("Animator", controller={"parameters": list(frames), "entry": "Idle", "states": states,
                                             "transitions": transitions, "tracks": tracks}),
                comp("PlayerAnimation"),
-               tag="Player", pos=(x, 0.8),
+               tag="Player", pos=(x, START_Y),
                children=[stars, obj("Skins", comp("SkinManager"), children=skins)],
                notes="Mass 1 and moveForce 200 (set by the swimmer itself); gravity scale 10.2 makes sinking "
                      "and rising both about 2 units a second with the velocity damping of each step. The "
@@ -194,12 +197,13 @@ def segment_list():
     # 5.2 units a second: a motor boat placed at local x meets the swimmer when the swimmer is at about
     # x - 6.2 of the same segment (its picture is drawn 3.25 left of its body), a sailing boat at x - 3.7.
     # Every segment leaves a way through with at least 1.5 units of free water between pictures and a
-    # breath at most a segment apart. The last one is the hardest: the conveyor never draws the last
+    # breath at most a segment apart. Coins show a way, never lead into an obstacle: a coin line ends
+    # two units before an obstacle at its depth, or passes a unit clear of it. The last one is the hardest: the conveyor never draws the last
     # segment of its pool among the first eight of a run, and later only about half as often as the others.
     return [
         segment("S0-FishSchool", [
             spawn("Spawn", fish("FishA", 3.0, 0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),
-            holder("Coins", coin_line("High", arc(0.5, 2.5, 1.5, 0.2, 3)), coin_line("Mid", arc(4.5, 8.5, -0.9, 0.4, 5))),
+            holder("Coins", coin_line("High", arc(0.3, 1.8, 1.5, 0.2, 3)), coin_line("Mid", arc(4.5, 7.5, -0.9, 0.4, 4))),
             stone("Stone", 1.5, 0), leaf_item("Seagrass", 7.5, 0),
         ], "Three fish at two depths, the upper two 1.6 units and more under the surface: the first lesson "
            "in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
@@ -211,14 +215,15 @@ def segment_list():
         ], "A boat crossing (it meets the swimmer about 4 units in) and a bag bobbing at the surface "
            "further on: breathe before, between and after."),
         segment("S2-JellyColumn", [
-            spawn("Spawn", jellyfish("Jelly1", 5.0, 0.4), blue_jellyfish("Jelly2", 5.5, -2.6),
-                  jellyfish("Jelly3", 9.5, -3.2)),
-            holder("Coins", coin_line("Gap", arc(6.5, 8.5, -0.4, 0.3, 3)), coin_line("Top", arc(1, 4, 1.5, 0.3, 4))),
+            spawn("Spawn", jellyfish("Jelly1", 5.0, -0.5), blue_jellyfish("Jelly2", 5.5, -3.6),
+                  jellyfish("Jelly3", 9.5, -3.0)),
+            holder("Coins", coin_line("Gap", arc(3.0, 8.0, -2.0, 0.3, 6)), coin_line("Top", arc(3.0, 7.0, 1.75, 0.0, 4))),
             leaf_item("Mangrove", 2.0, 8), stone("Stone", 11.0, 1),
-        ], "A column of two jellyfish drifting up and down: three gaps (1.25, 1.85 and 1.2 units to start "
-           "with) that open and close as they drift, up to 0.8 units each way before the swimmer gets "
-           "there, so one of them is always at least 2 units wide. A third jellyfish near the floor sends "
-           "a low swimmer back up."),
+        ], "A column of two jellyfish drifting up and down (up to 0.8 units each way before the swimmer gets "
+           "there): 2.15 units of water over the upper one to start with, so the surface stays free to "
+           "breathe even when it drifts up all the way, and 1.95 between the two, a way that moves. Under "
+           "the lower one there is no room. A third jellyfish near the floor sends a low swimmer back up. "
+           "The coins show the two ways."),
         segment("S3-NarrowPass", [
             spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 9.5)),
             holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
@@ -228,18 +233,18 @@ def segment_list():
             spawn("Spawn", screw("Screw1", 3.0, -2.2, 180.0), screw("Screw2", 6.5, -0.2, -240.0),
                   screw("Screw3", 10.0, -3.0, 200.0)),
             oil("Oil1", 4.5, 0.5), oil("Oil2", 10.5, 0.5),
-            holder("Coins", coin_line("Low", arc(4.5, 8.5, -3.4, 0.4, 5)), coin_line("Mid", arc(1, 4.5, 0.2, 0.6, 4))),
+            holder("Coins", coin_line("Low", arc(4.5, 8.0, -3.7, 0.3, 5)), coin_line("Mid", arc(1, 4.5, 1.0, 0.5, 4))),
             leaf_item("AnemoneRock", 7.5, 4),
         ], "An oil field: spinning screws under the slicks; the oil is dirty but breathable."),
         segment("S5-CalmArc", [
-            spawn("Spawn", lone_fish("Angel", 9.0, -3.0)),
-            holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 11, -2.5, 1.0, 9))),
+            spawn("Spawn", lone_fish("Angel", 10.5, -3.5)),
+            holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 7.5, -2.5, 1.0, 7))),
             coral("Coral", 4.0), leaf_item("Beach", 8.0, 6), stone("Stone", 11.0, 2),
         ], "A breather: a coin arc and one slow angel fish near the floor."),
         segment("S6-Barrels", [
             spawn("Spawn", ground("Barrels", 3.0, "ground-barrels"), ground("Rock", 9.0, "ground-rock"),
                   fish("Fish", 6.5, -0.5)),
-            holder("Coins", coin_line("Over", arc(2, 4, -2.4, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.8, 0.5, 3))),
+            holder("Coins", coin_line("Over", arc(2, 4, -2.2, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.6, 0.5, 3))),
             leaf_item("WindFarm", 5.5, 7), stone("Stone", 0.8, 0),
         ], "Barrels and a rock on the floor with a fish in between: stay high, but mind your air."),
         segment("S7-SailAndFish", [

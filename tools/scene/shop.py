@@ -12,24 +12,26 @@ LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean ou
 # The shop's layout in reference pixels (1920 x 1080, y down from the centre): the panel below the tabs,
 # the back button and the coin total outside it at the top corners, the title and the leaf ring in the
 # panel's top band, and three rows of three cards under them.
-PANEL_POS, PANEL_SIZE = (0, 50), (1500, 860)  # spans y 150 to 1010 of the screen
+PANEL_POS, PANEL_SIZE = (0, 50), (1400, 860)  # y 150 to 1010; 1400 wide fits the narrowest view (4:3 is 1440)
 TITLE_Y = -325  # the panel's top band, above the cards
-CARD = (440, 210)  # the card picture's size
+CARD = (420, 210)  # the card picture's size
+PRICE = (216, 81)  # the price button, the art's 240 x 90 at 0.9
 TAB_Y = -435  # the tabs overlap the panel's top rim a little, as tabs of the panel
 
 
-def grid_pos(i, cols=3, dx=470, dy=232, top=-145):
-    """A card's centre: 30 pixels between columns, 22 between rows, the last row 46 over the panel's foot."""
+def grid_pos(i, cols=3, dx=440, dy=232, top=-145):
+    """A card's centre: 20 pixels between columns, 22 between rows, the last row 46 over the panel's foot."""
     r, c = divmod(i, cols)
     return ((c - (cols - 1) / 2) * dx, top + r * dy)
 
 
 def price_button(name, label_behaviour):
     """Child 0 of a buy button: the price button with its label; child 1: the marker once owned."""
-    price = obj(name + "Price", rect(pos=(0, 0), size=(240, 90)), image("button-price"), comp("Button"),
-                children=[obj(name + "PriceLabel", rect(pos=(30 / LABEL, 0), size=(150 / LABEL, 70 / LABEL)),
-                              text("0", 16, DARK), label_behaviour, scale=(LABEL, LABEL))])
-    done = obj(name + "Done", rect(size=(90, 90)), image("marker-done"))
+    k = PRICE[0] / 240  # the label sits right of the button's coin, at the button's scale
+    price = obj(name + "Price", rect(pos=(0, 0), size=PRICE), image("button-price"), comp("Button"),
+                children=[obj(name + "PriceLabel", rect(pos=(30 * k / LABEL, 0), size=(150 * k / LABEL, 70 * k / LABEL)),
+                              text("0", 16 * k, DARK), label_behaviour, scale=(LABEL, LABEL))])
+    done = obj(name + "Done", rect(size=(PRICE[1], PRICE[1])), image("marker-done"))
     return [price, done]
 
 
@@ -37,10 +39,10 @@ def leaf_card(i):
     # The name across the top, the item's badge at the left, its price button at the right.
     x, y = grid_pos(i)
     return obj(f"Leaf{i}", rect(pos=(x, y), size=CARD), image("card"), children=[
-        obj(f"Leaf{i}Name", rect(pos=(0, -66), size=(400 / LABEL, 46 / LABEL)),
+        obj(f"Leaf{i}Name", rect(pos=(0, -66), size=(380 / LABEL, 46 / LABEL)),
             text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
-        obj(f"Leaf{i}Icon", rect(pos=(-128, 22), size=(136, 136)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
-        obj(f"Leaf{i}Buy", rect(pos=(85, 22), size=(240, 90)), comp("BuyButtonScript", ArrayNumber=i),
+        obj(f"Leaf{i}Icon", rect(pos=(-124, 22), size=(130, 130)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
+        obj(f"Leaf{i}Buy", rect(pos=(84, 22), size=PRICE), comp("BuyButtonScript", ArrayNumber=i),
             children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
     ])
 
@@ -51,8 +53,8 @@ def skin_card(i):
         # The select button is the card's highlight: shown for the selected skin, clear for the others.
         obj(f"SkinSelect{i}", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("card-selected"),
             comp("Button"), comp("SkinSelectedUI", index=i)),
-        obj(f"SkinIcon{i}", rect(pos=(-124, 0), size=(160, 160)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
-        obj(f"SkinBuy{i}", rect(pos=(85, 0), size=(240, 90)), comp("SkinBuyButtonScript", ArrayNumber=i),
+        obj(f"SkinIcon{i}", rect(pos=(-120, 0), size=(150, 150)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
+        obj(f"SkinBuy{i}", rect(pos=(84, 0), size=PRICE), comp("SkinBuyButtonScript", ArrayNumber=i),
             children=price_button(f"Skin{i}", comp("BuyButtonTextScriptSkin"))),
     ])
 
@@ -79,8 +81,9 @@ def shop_menu():
                      tab("SkinTabOver", "LoadSkinShop", "button-tab-on", (170, TAB_Y))])
     leaf = [obj("LeafShopCard", rect(pos=PANEL_POS, size=PANEL_SIZE), image("panel-shop")),
             label("LeafTitle", "Heal the sea", (0.5, 0.5), (0, TITLE_Y), (600, 90), color=DARK, font_size=22),
-            # The ring sits in the panel's top band at the right, clear of the cards and the rim.
-            obj("LeafRing", rect(pos=(620, TITLE_Y + 5), size=(120, 120)), image("ring-back", raycast=False), children=[
+            # The ring sits in the panel's top band at the right, clear of the cards and the rim, and
+            # wholly under the skin shop's backing (which starts 20 pixels inside the panel).
+            obj("LeafRing", rect(pos=(580, TITLE_Y + 20), size=(120, 120)), image("ring-back", raycast=False), children=[
                 obj("LeafRingFill", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
                     image("ring-fill", fill="Radial360", amount=0.0, raycast=False), comp("LeafCircleFill"))])]
     leaf += [leaf_card(i) for i in range(9)]
@@ -89,7 +92,7 @@ def shop_menu():
              skin_shop,
              # Back and the coin total sit in the top corners, outside the panel, where every screen
              # shape leaves room for them.
-             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 0), pos=(110, 100), size=(150, 150),
+             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 0), pos=(100, 90), size=(130, 130),
                     face="button-round-blue", back=True),
              obj("ShopCoinPlate", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 25), size=(320, 110)),
                  image("plate-coins"),

@@ -78,7 +78,9 @@ def panel(name, tag, children, picture=None, size=(1100, 800), backdrop=True, oi
 
 def start_menu():
     return panel("StartMenu", "StartMenu", backdrop=False, children=[
-        obj("Logo", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 70), size=(900, 300)), image("logo", aspect=True)),
+        # The logo ends 280 pixels down, over the swimmer's start (y 1.3, about 400 pixels down), and
+        # 700 wide it leaves the coin plate its corner even at 4:3 (the canvas 1440 wide).
+        obj("Logo", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 50), size=(700, 229)), image("logo", aspect=True)),
         button("PlayButton", "icon-play", "LoadPlayMenu", pos=(0, 60), size=(260, 260)),
         label("Hint", "Hold to swim up - let go to dive", (0.5, 0.5), (0, 230), (1000, 80), font_size=16),
         button("SettingsButton", "icon-settings", "LoadSettingsMenu", anchor=(0, 1), pos=(130, -130),
@@ -94,14 +96,20 @@ def start_menu():
     ])
 
 
+AIR_SCALE = 0.85  # the air bar's art (560 x 80) drawn smaller: 476 pixels leave the score room at 4:3
+
+
 def air_bar():
-    # BubbleControl's object: its first child holds the alarm marker, then the bar's fill image.
-    return obj("Air", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 30), size=(560, 80)), image("air-frame"),
+    # BubbleControl's object: its first child holds the alarm marker, then the bar's fill image. The
+    # alarm flashes over the bar's bubble, so the bar and the alarm together end at 516 pixels, left of
+    # the score plate even on the narrowest view (4:3, where the canvas is 1440 wide).
+    k = AIR_SCALE
+    return obj("Air", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 28), size=(560 * k, 80 * k)), image("air-frame"),
                comp("BubbleControl", airMax=21000.0),
                children=[obj("AirParts", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=[
-                   obj("Alarm", rect(anchor=(1, 0.5), pos=(60, 0), size=(80, 80)), image("air-alarm"),
+                   obj("Alarm", rect(anchor=(0, 0.5), pos=(44 * k, 0), size=(80 * k, 80 * k)), image("air-alarm"),
                        comp("transparencyShift")),
-                   obj("AirFill", rect(anchor=(0, 0), pivot=(0, 0), pos=(96, 22), size=(448, 36)),
+                   obj("AirFill", rect(anchor=(0, 0), pivot=(0, 0), pos=(96 * k, 22 * k), size=(448 * k, 36 * k)),
                        image("air-fill", fill="Horizontal", amount=1.0, raycast=False)),
                ])],
                notes="airMax 21000 with -70 a step lasts 6.0 s under water. A run started again from the "
@@ -113,9 +121,10 @@ def air_bar():
 
 def play_menu():
     return panel("PlayMenu", "PlayMenu", backdrop=False, children=[
-        obj("ScorePlate", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(420, 120)), image("plate-score"),
-            children=[label("Score", "0", (0.5, 0.5), (0, 0), (380, 100), comp("TextScore"))]),
-        obj("RunCoinPlate", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 130), size=(320, 110)), image("plate-coins"),
+        # The score plate spans 530 to 910 of a 4:3 canvas, clear of the air bar (to 516).
+        obj("ScorePlate", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 28), size=(380, 110)), image("plate-score"),
+            children=[label("Score", "0", (0.5, 0.5), (0, 0), (340, 92), comp("TextScore"))]),
+        obj("RunCoinPlate", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 112), size=(320, 110)), image("plate-coins"),
             children=[label("RunCoins", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins"))]),
         button("PauseButton", "icon-pause", "LoadPauseMenu", anchor=(1, 0), pos=(-110, 110), size=(150, 150),
                back=True),
