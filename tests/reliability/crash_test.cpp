@@ -183,7 +183,9 @@ int main(int argc, char** argv) {
             args.insert(args.end(), {"--autoplay", "--frames", "100000000"});
         }
 
-        // The killed run.
+        // The killed run. The last round's stats go first: a kill before the game opens its stats file
+        // must read as "no frame ended", not as the last round's frames.
+        fs::remove(opt.work / "killed.stats");
         std::vector<std::string> killedArgs = args;
         killedArgs.insert(killedArgs.end(), {"--data-dir", data.string(), "--stats",
                                              (opt.work / "killed.stats").string(), "--stats-every", "1"});
