@@ -52,6 +52,9 @@ void Autopilot::findParts(engine::Runtime& runtime) {
             if (auto* r = c->getComponent<engine::SpriteRenderer>()) obstacles_.push_back(r);
         }
     });
+    // Room for all of them at once, so a crowded frame does not allocate in play.
+    ahead_.reserve(obstacles_.size());
+    coinHeights_.reserve(coins_.size());
 }
 
 float Autopilot::chooseDepth(float y, float x, float air) {

@@ -128,9 +128,16 @@ void BoxCollider::setSize(Vec2 size) {
 }
 
 std::vector<std::vector<Vec2>> BoxCollider::pieces() const {
+    return keptPieces();
+}
+
+const std::vector<std::vector<Vec2>>& BoxCollider::keptPieces() const {
     const Vec2 h = size_ * 0.5f;
     const Vec2 o = offset_;
-    return {{{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}}};
+    kept_.resize(1);
+    kept_[0].assign(
+        {{o.x - h.x, o.y - h.y}, {o.x + h.x, o.y - h.y}, {o.x + h.x, o.y + h.y}, {o.x - h.x, o.y + h.y}});
+    return kept_;
 }
 
 void PolygonCollider::setPoints(std::vector<Vec2> points) {
@@ -139,11 +146,22 @@ void PolygonCollider::setPoints(std::vector<Vec2> points) {
 }
 
 std::vector<std::vector<Vec2>> PolygonCollider::pieces() const {
-    if (!polygonProblem(points_).empty()) return {};
-    std::vector<Vec2> moved = points_;
-    for (Vec2& p : moved)
-        p = p + offset_;
-    return convexPieces(moved);
+    return keptPieces();
+}
+
+const std::vector<std::vector<Vec2>>& PolygonCollider::keptPieces() const {
+    if (keptValid_ && keptPoints_ == points_ && keptOffset_ == offset_) return kept_;
+    kept_.clear();
+    if (polygonProblem(points_).empty()) {
+        std::vector<Vec2> moved = points_;
+        for (Vec2& p : moved)
+            p = p + offset_;
+        kept_ = convexPieces(moved);
+    }
+    keptPoints_ = points_;
+    keptOffset_ = offset_;
+    keptValid_ = true;
+    return kept_;
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& type) {

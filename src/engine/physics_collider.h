@@ -34,6 +34,10 @@ public:
     virtual std::vector<std::vector<Vec2>> pieces() const = 0;
 
 protected:
+    // The same pieces, kept by the collider, so that a collider shown again (a segment coming back
+    // into play) gets its shapes without allocating.
+    virtual const std::vector<std::vector<Vec2>>& keptPieces() const = 0;
+
     void onEnable() override;
     void onDisable() override;
     // The outline changed: rebuilt before the next physics step.
@@ -41,6 +45,7 @@ protected:
 
     bool isTrigger_ = false;
     Vec2 offset_{};
+    mutable std::vector<std::vector<Vec2>> kept_; // what keptPieces() returns
 
 private:
     friend class PhysicsWorld;
@@ -63,6 +68,9 @@ public:
 
     static void describe(TypeBuilder<BoxCollider>& type);
 
+protected:
+    const std::vector<std::vector<Vec2>>& keptPieces() const override;
+
 private:
     Vec2 size_{1.0f, 1.0f};
 };
@@ -76,8 +84,15 @@ public:
 
     static void describe(TypeBuilder<PolygonCollider>& type);
 
+protected:
+    // Cut again only when the points or the offset differ from the last cut's.
+    const std::vector<std::vector<Vec2>>& keptPieces() const override;
+
 private:
     std::vector<Vec2> points_;
+    mutable std::vector<Vec2> keptPoints_;
+    mutable Vec2 keptOffset_{};
+    mutable bool keptValid_ = false;
 };
 
 // Why these points make no usable outline (empty when they do): fewer than three, a zero area, or

@@ -83,6 +83,7 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     std::vector<Report> queue;
     std::vector<Move> moves;
     std::vector<std::pair<b2Body*, float>> pinned; // bodies held in x, with their x for this step
+    std::vector<b2Vec2> piecePoints;               // a piece being attached; kept for its room
     // How many piece pairs of two colliders touch: a pair begins at the first and ends with the last.
     // Few pairs touch at a time; a flat list keeps steady play free of allocations.
     struct Touch {
@@ -107,6 +108,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), impl_(std::mak
     impl_->colliders.reserve(128);
     impl_->queue.reserve(64);
     impl_->touching.reserve(64);
+    impl_->piecePoints.reserve(16);
 }
 
 // The runtime owns the world and ends it after every scene object, so no component is left to tell.
@@ -252,9 +254,9 @@ void PhysicsWorld::attach(Collider& c) {
 
     // Pieces go from the collider's local space through its world transform into the body's frame.
     const b2Transform frame = body->GetTransform();
-    for (const std::vector<Vec2>& piece : c.pieces()) {
-        std::vector<b2Vec2> points;
-        points.reserve(piece.size());
+    std::vector<b2Vec2>& points = impl_->piecePoints;
+    for (const std::vector<Vec2>& piece : c.keptPieces()) {
+        points.clear();
         for (const Vec2& local : piece) {
             const b2Vec2 p = b2MulT(frame, toB2(c.object().transformPoint(local)));
             const bool near = std::any_of(points.begin(), points.end(), [&](const b2Vec2& q) {

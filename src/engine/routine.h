@@ -5,6 +5,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <exception>
 #include <utility>
 
@@ -39,6 +40,12 @@ public:
         std::suspend_always await_transform(WaitSeconds w);
         std::suspend_always await_transform(WaitRealSeconds w);
         std::suspend_always await_transform(NextFrame);
+
+        // A routine's frame comes from the frames of ended routines of the same size, so starting a
+        // routine in play allocates nothing once one of its kind has run. Main thread only, as all
+        // routines are.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
     };
 
     Routine() = default;

@@ -11,6 +11,38 @@ namespace engine {
 namespace {
 Runtime* g_current = nullptr;
 constexpr double kWaitTolerance = 1e-6; // seconds
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDERTOW_POOL_ROUTINE_FRAMES 0 // the address sanitizer should see every frame freed
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDERTOW_POOL_ROUTINE_FRAMES 0
+#endif
+#endif
+#ifndef UNDERTOW_POOL_ROUTINE_FRAMES
+#define UNDERTOW_POOL_ROUTINE_FRAMES 1
+#endif
+
+// Frames of ended routines by size. A size belongs to one or a few coroutine functions, and only as
+// many frames of a size are kept as once ran at the same time.
+struct FramePool {
+    struct Size {
+        std::size_t bytes = 0;
+        std::vector<void*> free;
+    };
+    std::vector<Size> sizes;
+
+    Size* find(std::size_t bytes) {
+        for (Size& s : sizes)
+            if (s.bytes == bytes) return &s;
+        return nullptr;
+    }
+};
+// Never destroyed: a routine may end while statics are torn down.
+FramePool& framePool() {
+    static FramePool* pool = new FramePool;
+    return *pool;
+}
 } // namespace
 
 // ---- routine waits ---------------------------------------------------------------------------------------
@@ -35,6 +67,32 @@ std::suspend_always Routine::promise_type::await_transform(NextFrame) {
     kind = WaitKind::Frame;
     frame = Runtime::current().frameCount();
     return {};
+}
+
+void* Routine::promise_type::operator new(std::size_t size) {
+#if UNDERTOW_POOL_ROUTINE_FRAMES
+    if (FramePool::Size* s = framePool().find(size); s != nullptr && !s->free.empty()) {
+        void* frame = s->free.back();
+        s->free.pop_back();
+        return frame;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+#if UNDERTOW_POOL_ROUTINE_FRAMES
+    try {
+        FramePool& pool = framePool();
+        FramePool::Size* s = pool.find(size);
+        if (s == nullptr) s = &pool.sizes.emplace_back(FramePool::Size{size, {}});
+        s->free.push_back(frame);
+        return;
+    } catch (...) {
+        // No room to keep it: give it back.
+    }
+#endif
+    ::operator delete(frame, size);
 }
 
 // ---- runtime ---------------------------------------------------------------------------------------------

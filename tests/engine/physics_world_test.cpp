@@ -267,6 +267,31 @@ TEST_F(PhysicsTest, AConcavePolygonIsCutIntoPiecesYetReportsOnce) {
     EXPECT_EQ(log(rock), (Log{"begin fish [fish-tag]"}));
 }
 
+TEST_F(PhysicsTest, AColliderShownAgainHasTheOutlineItHasThen) {
+    // Each changes its outline while hidden (as a segment out of play would) to reach a fish it missed.
+    SceneObject& rock = rt.createRoot("rock");
+    auto& polygon = rock.addComponent<PolygonCollider>();
+    polygon.setPoints({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+    rock.addComponent<ContactProbe>();
+    SceneObject& plank = box(nullptr, "plank", {0, 10}, {1, 1}, false, std::nullopt);
+    box(nullptr, "fish", {3.0f, 0.5f}, {0.5f, 0.5f}, false);
+    box(nullptr, "eel", {3.0f, 10.0f}, {0.5f, 0.5f}, false);
+    step(2);
+    EXPECT_EQ(log(rock), Log{});
+    EXPECT_EQ(log(plank), Log{});
+
+    rock.setActive(false);
+    plank.setActive(false);
+    step();
+    polygon.setPoints({{0, 0}, {4, 0}, {4, 1}, {0, 1}});
+    plank.getComponent<BoxCollider>()->setSize({8, 1});
+    rock.setActive(true);
+    plank.setActive(true);
+    step(2);
+    EXPECT_EQ(log(rock), (Log{"begin fish [fish-tag]"}));
+    EXPECT_EQ(log(plank), (Log{"begin eel [eel-tag]"}));
+}
+
 TEST_F(PhysicsTest, DestroyingABodyForgetsItAndItsReports) {
     SceneObject& ground = box(nullptr, "ground", {0, -1}, {10, 1}, false, std::nullopt);
     SceneObject& crate = box(nullptr, "crate", {0, -0.05f}, {1, 1}, false);
