@@ -1,12 +1,11 @@
 // Heap allocations per frame in steady play: counted by the replaced global operator new around each frame
 // of 1/60 s once a run has lasted a few seconds, and for comparison over a run's first seconds. Frames on
 // the menus between runs do not count; the autopilot's own work between frames does not either.
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-
 #include "alloc_counter.h"
 #include "bench_game.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 constexpr double kWarm = 3.0; // seconds into a run after which play counts as steady
@@ -21,9 +20,11 @@ void countFrames(benchmark::State& state, bool steady) {
         if (!ready) {
             state.PauseTiming();
             // A fresh run: the end of the last one and the menus are not play.
-            if (steady) game.playIntoRun(kWarm);
+            if (steady)
+                game.playIntoRun(kWarm);
             else {
-                while (game.inRun()) game.frame(1.0 / 60.0);
+                while (game.inRun())
+                    game.frame(1.0 / 60.0);
                 game.playIntoRun(0.0);
             }
             state.ResumeTiming();
@@ -47,8 +48,12 @@ void countFrames(benchmark::State& state, bool steady) {
     }
 }
 
-void BM_AllocationsFirstSeconds(benchmark::State& state) { countFrames(state, false); }
-void BM_AllocationsSteadyPlay(benchmark::State& state) { countFrames(state, true); }
+void BM_AllocationsFirstSeconds(benchmark::State& state) {
+    countFrames(state, false);
+}
+void BM_AllocationsSteadyPlay(benchmark::State& state) {
+    countFrames(state, true);
+}
 } // namespace
 
 BENCHMARK(BM_AllocationsFirstSeconds)->Iterations(6000)->Unit(benchmark::kMicrosecond);

@@ -1,8 +1,5 @@
 #include "bench_game.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "core/game_manager.h"
 #include "core/game_types.h"
 #include "engine/draw_collector.h"
@@ -10,6 +7,9 @@
 #include "engine/platform_openal.h"
 #include "engine/scene_file.h"
 #include "engine/ui_system.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 [[noreturn]] void die(const std::string& why) {
@@ -33,7 +33,8 @@ BenchGame::BenchGame(std::uint64_t seed) {
     registerGameTypes(rt.types());
     if (auto err = rt.assets().loadCatalog()) die(*err);
     rt.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
-    engine::SceneLoadResult loaded = engine::loadSceneFile(rt.assets().scenePath("MainScene"), rt.types(), &rt.assets());
+    engine::SceneLoadResult loaded =
+        engine::loadSceneFile(rt.assets().scenePath("MainScene"), rt.types(), &rt.assets());
     if (loaded.error) die(loaded.error->message());
     rt.enterScene(std::move(*loaded.scene));
     rt.adoptSystem(std::make_unique<engine::DrawCollector>());
@@ -44,9 +45,13 @@ BenchGame::~BenchGame() {
     engine::EventRegistry::clearAll();
 }
 
-bool BenchGame::inRun() const { return GameManager::Instance != nullptr && GameManager::Instance->GamePlaying; }
+bool BenchGame::inRun() const {
+    return GameManager::Instance != nullptr && GameManager::Instance->GamePlaying;
+}
 
-double BenchGame::runSeconds() const { return inRun() ? runtime_->clock().scaledTime() - runStart_ : 0.0; }
+double BenchGame::runSeconds() const {
+    return inRun() ? runtime_->clock().scaledTime() - runStart_ : 0.0;
+}
 
 void BenchGame::playIntoRun(double seconds) {
     for (long long guard = 0; guard < 10'000'000; ++guard) {

@@ -2,11 +2,11 @@
 // silent sound device, the UI and draw collection installed as in the program, and the autopilot playing.
 #pragma once
 
-#include <cstdint>
-#include <memory>
-
 #include "app/autopilot.h"
 #include "engine/runtime.h"
+
+#include <cstdint>
+#include <memory>
 
 class BenchGame {
 public:

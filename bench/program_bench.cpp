@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,7 +43,8 @@ long peakOf(pid_t pid) {
 
 // Starts the program with its standard output (the trace) on a pipe, line-buffered through stdbuf so each
 // record arrives when it is written; waits for the start panel, takes the peak memory, then stops it.
-Launch launch(const std::string& program, const std::vector<std::string>& args, const std::string& display) {
+Launch launch(const std::string& program, const std::vector<std::string>& args, const std::string& display,
+              const char* renderDriver = nullptr) {
     int out[2];
     if (::pipe(out) != 0) die("no pipe");
     const auto t0 = Clock::now();
@@ -55,10 +56,12 @@ Launch launch(const std::string& program, const std::vector<std::string>& args, 
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 2);
         if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+        if (renderDriver != nullptr) ::setenv("SDL_RENDER_DRIVER", renderDriver, 1);
         std::vector<std::string> all{"stdbuf", "-oL", program};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
-        for (std::string& a : all) argv.push_back(a.data());
+        for (std::string& a : all)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         ::execvp("stdbuf", argv.data());
         ::_exit(127);
@@ -129,10 +132,14 @@ int main(int argc, char** argv) {
     double minutes = 60.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
-        if (a == "--program") program = argv[i + 1];
-        else if (a == "--repeat") repeat = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--minutes") minutes = std::max(0.1, std::atof(argv[i + 1]));
-        else die("usage: undertow_program_bench [--program PATH] [--repeat N] [--minutes M]");
+        if (a == "--program")
+            program = argv[i + 1];
+        else if (a == "--repeat")
+            repeat = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--minutes")
+            minutes = std::max(0.1, std::atof(argv[i + 1]));
+        else
+            die("usage: undertow_program_bench [--program PATH] [--repeat N] [--minutes M]");
     }
     const fs::path work = fs::temp_directory_path() / ("undertow-bench-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -144,7 +151,8 @@ int main(int argc, char** argv) {
         std::vector<double> seconds;
         long peakKb = 0;
     };
-    Row headless{"headless", {}, 0}, windowed{"windowed (Xvfb)", {}, 0};
+    Row headless{"headless", {}, 0}, windowed{"windowed (Xvfb)", {}, 0},
+        software{"windowed, software", {}, 0};
     for (int i = 0; i < repeat; ++i) {
         fs::remove_all(work / "data");
         const Launch h = launch(program,
@@ -163,25 +171,32 @@ int main(int argc, char** argv) {
         if (w.seconds < 0) die("the windowed start never showed the start panel");
         windowed.seconds.push_back(w.seconds);
         windowed.peakKb = std::max(windowed.peakKb, w.peakKb);
+        // The same with SDL's own software renderer instead of Mesa's software OpenGL, which Xvfb offers.
+        fs::remove_all(work / "data");
+        const Launch sw =
+            launch(program, {"--data-dir", (work / "data").string(), "--trace", "-"}, display, "software");
+        if (sw.seconds < 0) die("the windowed start with the software renderer never showed the start panel");
+        software.seconds.push_back(sw.seconds);
+        software.peakKb = std::max(software.peakKb, sw.peakKb);
     }
     ::kill(xvfb, SIGTERM);
     ::waitpid(xvfb, nullptr, 0);
 
-    std::printf("%-18s %14s %14s %12s\n", "start", "median ms", "slowest ms", "peak MB");
-    for (const Row* r : {&headless, &windowed}) {
-        std::printf("%-18s %14.0f %14.0f %12.1f\n", r->name, 1e3 * median(r->seconds),
+    std::printf("%-20s %14s %14s %12s\n", "start", "median ms", "slowest ms", "peak MB");
+    for (const Row* r : {&headless, &windowed, &software}) {
+        std::printf("%-20s %14.0f %14.0f %12.1f\n", r->name, 1e3 * median(r->seconds),
                     1e3 * *std::max_element(r->seconds.begin(), r->seconds.end()), r->peakKb / 1024.0);
     }
 
     // ---- headless speed ----
     const long long frames = static_cast<long long>(minutes * 3600.0);
-    std::printf("\n%-18s %14s %14s %12s\n", "autoplay", "game s", "wall s", "x real time");
+    std::printf("\n%-20s %14s %14s %12s\n", "autoplay", "game s", "wall s", "x real time");
     for (int seed = 1; seed <= 3; ++seed) {
         fs::remove_all(work / "data");
         const fs::path log = work / "speed.log";
-        const std::string cmd = program + " --headless --autoplay --seed " + std::to_string(seed) + " --frames " +
-                                std::to_string(frames) + " --data-dir " + (work / "data").string() + " 2>" +
-                                log.string();
+        const std::string cmd = program + " --headless --autoplay --seed " + std::to_string(seed) +
+                                " --frames " + std::to_string(frames) + " --data-dir " +
+                                (work / "data").string() + " 2>" + log.string();
         const auto t0 = Clock::now();
         if (std::system(cmd.c_str()) != 0) die("the autoplay run failed; see " + log.string());
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -193,7 +208,7 @@ int main(int argc, char** argv) {
             const auto from = line.rfind(' ', at - 1);
             game = std::atof(line.substr(from + 1, at - from - 1).c_str());
         }
-        std::printf("%-18s %14.0f %14.2f %12.0f\n", ("seed " + std::to_string(seed)).c_str(), game, wall,
+        std::printf("%-20s %14.0f %14.2f %12.0f\n", ("seed " + std::to_string(seed)).c_str(), game, wall,
                     wall > 0 ? game / wall : 0.0);
     }
     fs::remove_all(work);

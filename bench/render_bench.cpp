@@ -1,15 +1,14 @@
 // The frame cost of drawing a run at 1280x720 with the software renderer: the collection of the frame's
 // draw list and its drawing into the headless surface, timed per frame; median and 99th percentile.
-#include <benchmark/benchmark.h>
+#include "bench_game.h"
+#include "engine/render_headless.h"
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
-
-#include "bench_game.h"
-#include "engine/render_headless.h"
 
 namespace {
 void BM_DrawRun1280x720(benchmark::State& state) {
@@ -33,7 +32,9 @@ void BM_DrawRun1280x720(benchmark::State& state) {
         state.SetIterationTime(s);
     }
     std::sort(times.begin(), times.end());
-    auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))]; };
+    auto at = [&](double q) {
+        return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
+    };
     state.counters["median_ms"] = 1e3 * at(0.5);
     state.counters["p99_ms"] = 1e3 * at(0.99);
 }

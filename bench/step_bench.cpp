@@ -5,14 +5,12 @@
 // The game's step is measured as a frame that runs sixteen fixed steps, less a frame that runs none,
 // divided by the steps: what a fixed step adds to a frame. The bare world is a copy of the game's Box2D
 // world made at that moment, stepped twice to settle its contacts and then timed.
-#include <benchmark/benchmark.h>
-
-#include <box2d/box2d.h>
-
-#include <chrono>
-
 #include "bench_game.h"
 #include "engine/physics_world.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <chrono>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -68,15 +66,18 @@ void BM_FixedStep(benchmark::State& state) {
         b2World bare(physics.box2d().GetGravity());
         copyWorld(physics.box2d(), bare);
         for (int i = 0; i < kBareSettle; ++i)
-            bare.Step(0.02f, engine::PhysicsWorld::kVelocityIterations, engine::PhysicsWorld::kPositionIterations);
+            bare.Step(0.02f, engine::PhysicsWorld::kVelocityIterations,
+                      engine::PhysicsWorld::kPositionIterations);
         const auto b0 = Clock::now();
         for (int i = 0; i < kBareTimed; ++i)
-            bare.Step(0.02f, engine::PhysicsWorld::kVelocityIterations, engine::PhysicsWorld::kPositionIterations);
+            bare.Step(0.02f, engine::PhysicsWorld::kVelocityIterations,
+                      engine::PhysicsWorld::kPositionIterations);
         bareSeconds += std::chrono::duration<double>(Clock::now() - b0).count();
         bareSteps += kBareTimed;
         bodies += bare.GetBodyCount();
         for (const b2Body* b = bare.GetBodyList(); b != nullptr; b = b->GetNext()) {
-            for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext()) ++fixtures;
+            for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+                ++fixtures;
         }
 
         // The game from the same moment on.
@@ -90,9 +91,9 @@ void BM_FixedStep(benchmark::State& state) {
         game.steer();
         rt.frame(0.0);
         const auto t2 = Clock::now();
-        const double stepSeconds =
-            (std::chrono::duration<double>(t1 - t0).count() - std::chrono::duration<double>(t2 - t1).count()) /
-            static_cast<double>(std::max(1LL, steps));
+        const double stepSeconds = (std::chrono::duration<double>(t1 - t0).count() -
+                                    std::chrono::duration<double>(t2 - t1).count()) /
+                                   static_cast<double>(std::max(1LL, steps));
         gameSeconds += stepSeconds * static_cast<double>(steps);
         gameSteps += steps;
         state.SetIterationTime(std::max(stepSeconds, 0.0));

@@ -139,7 +139,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     runtime.setAudioDevice(engine::openAudioDevice(options.headless));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(runtime.types());
-    if (auto report = runtime.store().load()) std::fprintf(stderr, "undertow: %s\n", report->c_str());
+    runtime.store().load(); // a problem is logged, in one line, by the store
     if (auto err = runtime.assets().loadCatalog()) return fail(*err);
 #ifdef UNDERTOW_BUILD_ASSETS
     // Run from the build tree: the generated sounds and fonts sit in the build folder. Installed, they
@@ -174,7 +174,7 @@ int runSession(const CommandLine& options, const char* programPath) {
         };
         const int status = runWindowed(runtime, window);
         runtime.store().save();
-        return status;
+        return runtime.loadFault() ? 2 : status;
     }
 
     // ---- the headless run ----
@@ -218,6 +218,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     runtime.store().save();
     if (stats) stats->write(runtime, driver.framesRun());
     if (fault) return fail(*fault);
+    if (runtime.loadFault()) return 2; // the scene that could not load has been named
     std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
                  runtime.sceneName().c_str(), driver.framesRun(),
                  static_cast<unsigned long long>(runtime.fixedStepCount()), runtime.clock().scaledTime());

@@ -202,6 +202,7 @@ void Runtime::advanceSceneLoad() {
         if (load.result_->error) {
             load.error_ = load.result_->error;
             logLine(load.error_->message());
+            loadFault_ = load.error_;
             requestQuit();
         }
         return;

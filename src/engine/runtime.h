@@ -158,6 +158,9 @@ public:
     bool applicationPaused() const { return appPaused_; }
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Why the program is ending when a scene failed to load (the fault is logged already); the program's
+    // exit status then says it failed.
+    const std::optional<SceneError>& loadFault() const { return loadFault_; }
 
     // For the lifecycle: called when an object becomes active or inactive in the hierarchy.
     void onSubtreeActivated(SceneObject& object);
@@ -219,6 +222,7 @@ private:
     std::uint64_t frame_ = 0;
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;
+    std::optional<SceneError> loadFault_;
     bool appPaused_ = false;
     bool resumed_ = false; // the application came back: the next frame starts the clock afresh
     bool inRoutinePass_ = false;

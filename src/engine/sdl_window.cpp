@@ -20,6 +20,17 @@ std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& co
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("no display to open a window on: ") + SDL_GetError();
         videoInitialised_ = true;
+        // With no display SDL falls back to drivers that show nothing; a window no one can see is a fault,
+        // unless those drivers were asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool invisible =
+            driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+            close();
+            return std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                               "--headless plays without one");
+        }
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;

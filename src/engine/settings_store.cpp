@@ -1,6 +1,11 @@
 #include "engine/settings_store.h"
 
+#include "engine/json_text.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,10 +14,6 @@
 #include <limits>
 #include <sstream>
 #include <unistd.h>
-
-#include "engine/json_text.h"
-#include "engine/log.h"
-#include "engine/trace.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -35,6 +36,15 @@ std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
             const auto wide = v.get<long long>();
             if (wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max()) {
                 values.emplace(it.key(), static_cast<int>(wide));
+                continue;
+            }
+        }
+        // A whole number written as 120.0 (by a tool or by hand) is still that number.
+        if (v.is_number_float()) {
+            const double d = v.get<double>();
+            if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
+                d <= std::numeric_limits<int>::max()) {
+                values.emplace(it.key(), static_cast<int>(d));
                 continue;
             }
         }
@@ -63,15 +73,7 @@ std::optional<std::string> SettingsStore::load() {
         else return std::nullopt;
     }
     // Keep the unreadable file for the player or a bug report; never write over it.
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&now, &tm);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
-    fs::path aside = folder_ / (std::string(kFileName) + ".bad-" + stamp);
-    for (int n = 1; fs::exists(aside, ec); ++n) {
-        aside = folder_ / (std::string(kFileName) + ".bad-" + stamp + "-" + std::to_string(n));
-    }
+    const fs::path aside = asidePath();
     fs::rename(file, aside, ec);
     std::string line = file.string() + ": " + reason + "; ";
     line += ec ? "could not move it aside (" + ec.message() + "), it is left as it is"
@@ -84,8 +86,33 @@ std::optional<std::string> SettingsStore::load() {
     return line;
 }
 
+fs::path SettingsStore::asidePath() const {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+    std::error_code ec;
+    fs::path aside = folder_ / (std::string(kFileName) + ".bad-" + stamp);
+    for (int n = 1; fs::exists(aside, ec); ++n) {
+        aside = folder_ / (std::string(kFileName) + ".bad-" + stamp + "-" + std::to_string(n));
+    }
+    return aside;
+}
+
+std::string SettingsStore::foundValue(std::string_view key) const {
+    std::string shown = extras_.find(std::string(key))->dump();
+    return shown.size() > 40 ? shown.substr(0, 37) + "..." : shown;
+}
+
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
+    if (it == values_.end() && extras_.contains(key)) {
+        // A key the game reads holds something that is not a whole number: say so rather than play on
+        // quietly from the default.
+        logOnce(filePath().string() + ": \"" + std::string(key) + "\" holds " + foundValue(key) +
+                ", not a whole number; it reads as " + std::to_string(defaultValue));
+    }
     return it == values_.end() ? defaultValue : it->second;
 }
 
@@ -94,6 +121,7 @@ bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key
 void SettingsStore::setInt(std::string_view key, int value) {
     auto it = values_.find(key);
     if (it == values_.end()) {
+        if (extras_.contains(std::string(key))) keepFileBeforeReplacing(key);
         values_.emplace(std::string(key), value);
         extras_.erase(std::string(key));
     } else {
@@ -101,6 +129,18 @@ void SettingsStore::setInt(std::string_view key, int value) {
     }
     dirty_ = true;
     if (Trace* t = Trace::active()) t->record("store").str("key", key).integer("value", value).end();
+}
+
+void SettingsStore::keepFileBeforeReplacing(std::string_view key) {
+    std::error_code ec;
+    if (keptCopy_ || folder_.empty() || !fs::exists(filePath(), ec)) return;
+    keptCopy_ = true;
+    const fs::path aside = asidePath();
+    fs::copy_file(filePath(), aside, ec);
+    logLine(filePath().string() + ": \"" + std::string(key) + "\" held " + foundValue(key) +
+            " and now gets a new value; " +
+            (ec ? "the file could not be copied (" + ec.message() + ")"
+                : "the file as it was is kept as " + aside.filename().string()));
 }
 
 void SettingsStore::save() {

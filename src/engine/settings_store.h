@@ -41,12 +41,17 @@ public:
 
 private:
     bool writeFile();
+    std::filesystem::path asidePath() const; // a free name for a copy of the file kept for the player
+    std::string foundValue(std::string_view key) const;
+    // Before a key that held something other than a whole number gets a value: a copy of the file, once.
+    void keepFileBeforeReplacing(std::string_view key);
 
     std::filesystem::path folder_;
     std::map<std::string, int, std::less<>> values_;
     nlohmann::json extras_ = nlohmann::json::object(); // entries that are not integers, kept as found
     bool dirty_ = false;
     bool writeFailedReported_ = false;
+    bool keptCopy_ = false;
 };
 
 } // namespace engine
