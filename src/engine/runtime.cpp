@@ -23,6 +23,7 @@ constexpr double kWaitTolerance = 1e-6; // seconds
 #define UNDERTOW_POOL_ROUTINE_FRAMES 1
 #endif
 
+#if UNDERTOW_POOL_ROUTINE_FRAMES
 // Frames of ended routines by size. A size belongs to one or a few coroutine functions, and only as
 // many frames of a size are kept as once ran at the same time.
 struct FramePool {
@@ -43,6 +44,7 @@ FramePool& framePool() {
     static FramePool* pool = new FramePool;
     return *pool;
 }
+#endif
 } // namespace
 
 // ---- routine waits ---------------------------------------------------------------------------------------
@@ -80,7 +82,7 @@ void* Routine::promise_type::operator new(std::size_t size) {
     return ::operator new(size);
 }
 
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+void Routine::promise_type::operator delete(void* frame, [[maybe_unused]] std::size_t size) noexcept {
 #if UNDERTOW_POOL_ROUTINE_FRAMES
     try {
         FramePool& pool = framePool();
@@ -92,7 +94,8 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
         // No room to keep it: give it back.
     }
 #endif
-    ::operator delete(frame, size);
+    // Unsized: clang 14 declares the sized form only with -fsized-deallocation.
+    ::operator delete(frame);
 }
 
 // ---- runtime ---------------------------------------------------------------------------------------------
