@@ -4,12 +4,15 @@
 #include "core/game_types.h"
 #include "engine/draw_collector.h"
 #include "engine/event.h"
+#include "engine/log.h"
 #include "engine/platform_openal.h"
 #include "engine/scene_file.h"
 #include "engine/ui_system.h"
+#include "world/scene_control.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 [[noreturn]] void die(const std::string& why) {
@@ -18,8 +21,9 @@ namespace {
 }
 } // namespace
 
-BenchGame::BenchGame(std::uint64_t seed) {
+BenchGame::BenchGame(std::uint64_t seed, const std::function<void(engine::Runtime&)>& beforeScene) {
     engine::EventRegistry::clearAll();
+    engine::setLogSink([](std::string_view) { ++logLines_; });
     engine::RuntimeConfig config;
     config.seed = seed;
     config.assetsDir = UNDERTOW_SOURCE_ASSETS;
@@ -33,16 +37,32 @@ BenchGame::BenchGame(std::uint64_t seed) {
     registerGameTypes(rt.types());
     if (auto err = rt.assets().loadCatalog()) die(*err);
     rt.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
+    if (beforeScene) beforeScene(rt);
     engine::SceneLoadResult loaded =
         engine::loadSceneFile(rt.assets().scenePath("MainScene"), rt.types(), &rt.assets());
     if (loaded.error) die(loaded.error->message());
     rt.enterScene(std::move(*loaded.scene));
     rt.adoptSystem(std::make_unique<engine::DrawCollector>());
+    // Nothing is made or destroyed in play: the segments found now are the segments for good.
+    rt.forEachObject([this](engine::SceneObject& o) {
+        if (const auto* s = o.getComponent<SceneControl>()) segments_.push_back(s);
+    });
 }
 
 BenchGame::~BenchGame() {
     runtime_.reset();
+    engine::setLogSink({});
     engine::EventRegistry::clearAll();
+}
+
+void BenchGame::runFrame(double seconds) {
+    runtime_->frame(seconds);
+    const bool in = inRun();
+    if (in && !wasInRun_) {
+        runStart_ = runtime_->clock().scaledTime();
+        ++runs_;
+    }
+    wasInRun_ = in;
 }
 
 bool BenchGame::inRun() const {
@@ -53,13 +73,17 @@ double BenchGame::runSeconds() const {
     return inRun() ? runtime_->clock().scaledTime() - runStart_ : 0.0;
 }
 
-void BenchGame::playIntoRun(double seconds) {
+void BenchGame::playIntoRun(double seconds, double frameSeconds) {
     for (long long guard = 0; guard < 10'000'000; ++guard) {
-        const bool in = inRun();
-        if (in && !wasInRun_) runStart_ = runtime_->clock().scaledTime();
-        wasInRun_ = in;
-        if (in && runSeconds() >= seconds) return;
-        frame(1.0 / 60.0);
+        if (inRun() && runSeconds() >= seconds) return;
+        frame(frameSeconds);
     }
     die("no run lasted " + std::to_string(seconds) + " s");
+}
+
+int BenchGame::segmentsInPlay() const {
+    int n = 0;
+    for (const SceneControl* s : segments_)
+        n += s->isActiveAndEnabled() ? 1 : 0;
+    return n;
 }

@@ -1,8 +1,13 @@
 // Whole-program benchmarks of the undertow program:
 //   - from launch to the first interactive start screen (the start panel shown, MenuManager.OnStartMenu in
-//     the trace), and peak memory by then, for a headless start and a windowed start under Xvfb;
-//   - headless speed: simulated game seconds per wall second for an hour of autoplay.
+//     the trace), and peak memory by then, for a headless start and a windowed start under Xvfb (with
+//     Mesa's software OpenGL, which Xvfb offers, and with SDL's own software renderer); each through the
+//     loading screen, which waits one real second by design (a virtual one headless), and straight into
+//     the main scene (--scene), which skips it;
+//   - headless speed: simulated game seconds per wall second for an hour of autoplay, three seeds.
 // Prints one table of each. undertow_program_bench [--program PATH] [--repeat N] [--minutes M]
+#include "bench_table.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -146,51 +151,57 @@ int main(int argc, char** argv) {
     std::ofstream(work / "start.txt") << "until event MenuManager.OnStartMenu max 6000\nquit\n";
 
     // ---- launch to the start screen ----
-    struct Row {
-        const char* name;
+    struct Start {
+        std::string name;
+        bool windowed;
+        bool direct; // straight into the main scene
+        const char* renderDriver;
         std::vector<double> seconds;
         long peakKb = 0;
     };
-    Row headless{"headless", {}, 0}, windowed{"windowed (Xvfb)", {}, 0},
-        software{"windowed, software", {}, 0};
-    for (int i = 0; i < repeat; ++i) {
-        fs::remove_all(work / "data");
-        const Launch h = launch(program,
-                                {"--headless", "--data-dir", (work / "data").string(), "--script",
-                                 (work / "start.txt").string(), "--trace", "-"},
-                                "");
-        if (h.seconds < 0) die("the headless start never showed the start panel");
-        headless.seconds.push_back(h.seconds);
-        headless.peakKb = std::max(headless.peakKb, h.peakKb);
-    }
+    std::vector<Start> starts{
+        {"headless, through the loading screen", false, false, nullptr, {}, 0},
+        {"headless, straight into the main scene", false, true, nullptr, {}, 0},
+        {"windowed (Xvfb, Mesa GL), through the loading screen", true, false, nullptr, {}, 0},
+        {"windowed (Xvfb, Mesa GL), straight into the main scene", true, true, nullptr, {}, 0},
+        {"windowed (Xvfb, SDL software), straight into the main scene", true, true, "software", {}, 0},
+    };
+    const std::string mainScene = (fs::path(UNDERTOW_SOURCE_ASSETS) / "scenes" / "MainScene.json").string();
     std::string display;
     const pid_t xvfb = startXvfb(display);
     for (int i = 0; i < repeat; ++i) {
-        fs::remove_all(work / "data");
-        const Launch w = launch(program, {"--data-dir", (work / "data").string(), "--trace", "-"}, display);
-        if (w.seconds < 0) die("the windowed start never showed the start panel");
-        windowed.seconds.push_back(w.seconds);
-        windowed.peakKb = std::max(windowed.peakKb, w.peakKb);
-        // The same with SDL's own software renderer instead of Mesa's software OpenGL, which Xvfb offers.
-        fs::remove_all(work / "data");
-        const Launch sw =
-            launch(program, {"--data-dir", (work / "data").string(), "--trace", "-"}, display, "software");
-        if (sw.seconds < 0) die("the windowed start with the software renderer never showed the start panel");
-        software.seconds.push_back(sw.seconds);
-        software.peakKb = std::max(software.peakKb, sw.peakKb);
+        for (Start& s : starts) {
+            fs::remove_all(work / "data");
+            std::vector<std::string> args{"--data-dir", (work / "data").string(), "--trace", "-"};
+            if (!s.windowed)
+                args.insert(args.end(), {"--headless", "--script", (work / "start.txt").string()});
+            if (s.direct) args.insert(args.end(), {"--scene", mainScene});
+            const Launch l = launch(program, args, s.windowed ? display : "", s.renderDriver);
+            if (l.seconds < 0) die(s.name + ": the start panel never showed");
+            s.seconds.push_back(l.seconds);
+            s.peakKb = std::max(s.peakKb, l.peakKb);
+        }
     }
     ::kill(xvfb, SIGTERM);
     ::waitpid(xvfb, nullptr, 0);
 
-    std::printf("%-20s %14s %14s %12s\n", "start", "median ms", "slowest ms", "peak MB");
-    for (const Row* r : {&headless, &windowed, &software}) {
-        std::printf("%-20s %14.0f %14.0f %12.1f\n", r->name, 1e3 * median(r->seconds),
-                    1e3 * *std::max_element(r->seconds.begin(), r->seconds.end()), r->peakKb / 1024.0);
+    std::vector<TableRow> rows;
+    for (const Start& s : starts) {
+        rows.push_back({s.name + ": median / slowest",
+                        formatSeconds(median(s.seconds)) + " / " +
+                            formatSeconds(*std::max_element(s.seconds.begin(), s.seconds.end())),
+                        s.direct ? "< 500 ms" : ""});
+        rows.push_back({"  peak memory by then (most of " + std::to_string(repeat) + ")",
+                        formatNumber(static_cast<double>(s.peakKb) / 1024.0) + " MB", "< 100 MB"});
     }
+    printTable("From launch to the first interactive start screen (" + std::to_string(repeat) +
+                   " starts each)",
+               rows);
 
     // ---- headless speed ----
     const long long frames = static_cast<long long>(minutes * 3600.0);
-    std::printf("\n%-20s %14s %14s %12s\n", "autoplay", "game s", "wall s", "x real time");
+    rows.clear();
+    double allGame = 0.0, allWall = 0.0;
     for (int seed = 1; seed <= 3; ++seed) {
         fs::remove_all(work / "data");
         const fs::path log = work / "speed.log";
@@ -208,9 +219,16 @@ int main(int argc, char** argv) {
             const auto from = line.rfind(' ', at - 1);
             game = std::atof(line.substr(from + 1, at - from - 1).c_str());
         }
-        std::printf("%-20s %14.0f %14.2f %12.0f\n", ("seed " + std::to_string(seed)).c_str(), game, wall,
-                    wall > 0 ? game / wall : 0.0);
+        allGame += game;
+        allWall += wall;
+        rows.push_back({"seed " + std::to_string(seed) + ": " + formatNumber(game, 0) + " game s in " +
+                            formatSeconds(wall),
+                        formatNumber(wall > 0 ? game / wall : 0.0, 0) + "x", ">= 500x"});
     }
+    rows.push_back({"all three", formatNumber(allWall > 0 ? allGame / allWall : 0.0, 0) + "x", ">= 500x"});
+    printTable("Headless speed: game seconds per wall second, autoplay of " + formatNumber(minutes, 0) +
+                   " game minutes (menus, runs and deaths, 60 frames a second), whole program",
+               rows);
     fs::remove_all(work);
     return 0;
 }

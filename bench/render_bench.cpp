@@ -1,43 +1,84 @@
-// The frame cost of drawing a run at 1280x720 with the software renderer: the collection of the frame's
-// draw list and its drawing into the headless surface, timed per frame; median and 99th percentile.
+// The frame cost of drawing a run at 1280x720 with the software renderer (the headless renderer: what the
+// window draws, into a surface): the frame's draw list gathered from the scene, then rasterised; timed
+// per frame in steady play, every frame of 1/60 s drawn; median and 99th percentile. The drawing's heap
+// allocations are counted too (operator new and the C allocator, which SDL uses).
+#include "alloc_counter.h"
 #include "bench_game.h"
+#include "bench_table.h"
+#include "engine/draw_collector.h"
 #include "engine/render_headless.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
 
 namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFrames = 3000;         // 50 s of steady play
+constexpr int kUntimedDrawEvery = 10; // frames between drawings on the menus and in a run's first seconds
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
 void BM_DrawRun1280x720(benchmark::State& state) {
     BenchGame game;
-    game.playIntoRun(3.0);
     engine::HeadlessRenderer renderer;
-    if (auto err = renderer.open(game.runtime().assets(), 1280, 720)) {
+    if (auto err = renderer.open(game.runtime().assets(), kWidth, kHeight)) {
         state.SkipWithError(err->c_str());
         return;
     }
-    renderer.draw(game.runtime()); // pictures are rasterised on first use: not a frame's cost
-    std::vector<double> times;
-    times.reserve(static_cast<std::size_t>(state.max_iterations));
+    auto* collector = game.runtime().system<engine::DrawCollector>();
+    const engine::ViewRect view = renderer.view();
+    const engine::Vec2 viewSize{static_cast<float>(view.width), static_cast<float>(view.height)};
+    Samples total, gather, raster;
+    total.reserve(kFrames);
+    std::uint64_t allocations = 0, cAllocations = 0, cBytes = 0;
+    std::size_t commands = 0;
+    long long untimed = 0;
     for (auto _ : state) {
-        if (!game.inRun()) game.playIntoRun(3.0);
-        game.frame(1.0 / 60.0);
-        const auto t0 = std::chrono::steady_clock::now();
-        renderer.draw(game.runtime());
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        times.push_back(s);
-        state.SetIterationTime(s);
+        while (!game.inRun() || game.runSeconds() < kSteadySeconds) {
+            game.frame();
+            // Drawn now and then, so the menus' and the run's pictures are rasterised before timing.
+            if (++untimed % kUntimedDrawEvery == 0) renderer.draw(game.runtime());
+        }
+        game.frame();
+        alloc::start();
+        const Clock::time_point t0 = Clock::now();
+        const engine::DrawList& list = collector->collect(game.runtime(), viewSize);
+        const Clock::time_point t1 = Clock::now();
+        renderer.draw(list);
+        const Clock::time_point t2 = Clock::now();
+        const alloc::Counts c = alloc::stop();
+        allocations += c.allocations;
+        cAllocations += c.cAllocations;
+        cBytes += c.cBytes;
+        gather.add(seconds(t1 - t0));
+        raster.add(seconds(t2 - t1));
+        total.add(seconds(t2 - t0));
+        commands = std::max(commands, list.commands().size());
+        state.SetIterationTime(seconds(t2 - t0));
     }
-    std::sort(times.begin(), times.end());
-    auto at = [&](double q) {
-        return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))];
-    };
-    state.counters["median_ms"] = 1e3 * at(0.5);
-    state.counters["p99_ms"] = 1e3 * at(0.99);
+    const double n = static_cast<double>(std::max<std::size_t>(1, total.size()));
+    setTable("Drawing a frame of a run at 1280x720 with the software renderer",
+             {
+                 {"frame drawn: median", formatSeconds(total.quantile(0.5)), ""},
+                 {"frame drawn: 99th percentile", formatSeconds(total.quantile(0.99)), ""},
+                 {"  mean / slowest", formatSeconds(total.mean()) + " / " + formatSeconds(total.max()), ""},
+                 {"  gathering the draw list: median", formatSeconds(gather.quantile(0.5)), ""},
+                 {"  rasterising: median / 99th percentile",
+                  formatSeconds(raster.quantile(0.5)) + " / " + formatSeconds(raster.quantile(0.99)), ""},
+                 {"  frames measured / draw commands (most)",
+                  std::to_string(total.size()) + " / " + std::to_string(commands), ""},
+                 {"  allocations per frame: operator new / C allocator",
+                  formatNumber(static_cast<double>(allocations) / n, 2) + " / " +
+                      formatNumber(static_cast<double>(cAllocations) / n, 1),
+                  ""},
+                 {"  C allocator, bytes per frame",
+                  formatNumber(static_cast<double>(cBytes) / n / 1e6, 1) + " MB", ""},
+             });
 }
 } // namespace
 
-BENCHMARK(BM_DrawRun1280x720)->UseManualTime()->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRun1280x720)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);

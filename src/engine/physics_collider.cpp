@@ -61,12 +61,12 @@ std::string polygonProblem(const std::vector<Vec2>& points) {
     return {};
 }
 
-std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& points) {
-    std::vector<Vec2> p = points;
-    if (signedArea(p) < 0.0f) std::reverse(p.begin(), p.end());
-    if (p.size() <= kMaxPieceSize && isConvex(p)) return {p};
+namespace {
+
+// Convex pieces of a counter-clockwise simple polygon: triangles by ear clipping, then joined.
+std::vector<std::vector<Vec2>> cutAndJoin(const std::vector<Vec2>& p) {
     // Ear clipping: cut off corners that turn left and hold no other point, one triangle at a time.
-    std::vector<std::vector<Vec2>> out;
+    std::vector<std::vector<std::size_t>> pieces; // corners of p, counter-clockwise
     std::vector<std::size_t> idx(p.size());
     for (std::size_t i = 0; i < idx.size(); ++i)
         idx[i] = i;
@@ -74,9 +74,10 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& points) {
     std::size_t i = 0;
     while (idx.size() > 3 && guard-- > 0) {
         const std::size_t n = idx.size();
-        const Vec2 a = p[idx[(i + n - 1) % n]];
-        const Vec2 b = p[idx[i % n]];
-        const Vec2 c = p[idx[(i + 1) % n]];
+        const std::size_t ia = idx[(i + n - 1) % n], ib = idx[i % n], ic = idx[(i + 1) % n];
+        const Vec2 a = p[ia];
+        const Vec2 b = p[ib];
+        const Vec2 c = p[ic];
         const float turn = cross(a, b, c);
         bool ear = turn > 0.0f;
         for (std::size_t k = 0; ear && k < n; ++k) {
@@ -85,14 +86,73 @@ std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& points) {
             if (insideTriangle(q, a, b, c)) ear = false;
         }
         if (ear || turn == 0.0f) {
-            if (ear) out.push_back({a, b, c});
+            if (ear) pieces.push_back({ia, ib, ic});
             idx.erase(idx.begin() + static_cast<std::ptrdiff_t>(i % n));
             continue;
         }
         i = (i + 1) % n;
     }
-    if (idx.size() == 3) out.push_back({p[idx[0]], p[idx[1]], p[idx[2]]});
+    if (idx.size() == 3) pieces.push_back({idx[0], idx[1], idx[2]});
+
+    // Neighbouring triangles join while the joined piece stays convex and within Box2D's eight corners:
+    // every piece is a shape the physics world moves and tests, so fewer is cheaper for the same outline.
+    auto corners = [&p](const std::vector<std::size_t>& piece) {
+        std::vector<Vec2> out;
+        out.reserve(piece.size());
+        for (std::size_t k : piece)
+            out.push_back(p[k]);
+        return out;
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (std::size_t x = 0; x < pieces.size() && !joined; ++x) {
+            for (std::size_t y = x + 1; y < pieces.size() && !joined; ++y) {
+                const std::vector<std::size_t>& a = pieces[x];
+                const std::vector<std::size_t>& b = pieces[y];
+                if (a.size() + b.size() - 2 > kMaxPieceSize) continue;
+                // An edge u->v of a that b runs the other way, v->u.
+                for (std::size_t ea = 0; ea < a.size() && !joined; ++ea) {
+                    const std::size_t u = a[ea], v = a[(ea + 1) % a.size()];
+                    for (std::size_t eb = 0; eb < b.size() && !joined; ++eb) {
+                        if (b[eb] != v || b[(eb + 1) % b.size()] != u) continue;
+                        // a from v round to u, then b's corners between u and v.
+                        std::vector<std::size_t> merged;
+                        for (std::size_t k = 0; k < a.size(); ++k)
+                            merged.push_back(a[(ea + 1 + k) % a.size()]);
+                        for (std::size_t k = 2; k < b.size(); ++k)
+                            merged.push_back(b[(eb + k) % b.size()]);
+                        if (!isConvex(corners(merged))) continue;
+                        pieces[x] = std::move(merged);
+                        pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(y));
+                        joined = true;
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::vector<Vec2>> out;
+    out.reserve(pieces.size());
+    for (const auto& piece : pieces)
+        out.push_back(corners(piece));
     return out;
+}
+
+} // namespace
+
+std::vector<std::vector<Vec2>> convexPieces(const std::vector<Vec2>& points) {
+    std::vector<Vec2> p = points;
+    if (signedArea(p) < 0.0f) std::reverse(p.begin(), p.end());
+    if (p.size() <= kMaxPieceSize && isConvex(p)) return {p};
+    // Where the clipping starts decides the triangles, and so what can join: the fewest pieces of every
+    // start are kept (outlines are small, and a collider cuts its outline once).
+    std::vector<std::vector<Vec2>> best;
+    for (std::size_t start = 0; start < p.size(); ++start) {
+        std::vector<Vec2> turned(p.begin() + static_cast<std::ptrdiff_t>(start), p.end());
+        turned.insert(turned.end(), p.begin(), p.begin() + static_cast<std::ptrdiff_t>(start));
+        std::vector<std::vector<Vec2>> pieces = cutAndJoin(turned);
+        if (best.empty() || pieces.size() < best.size()) best = std::move(pieces);
+    }
+    return best;
 }
 
 // ---- Collider --------------------------------------------------------------------------------------------
@@ -171,6 +231,7 @@ void BoxCollider::describe(TypeBuilder<BoxCollider>& type) {
         .check([](const BoxCollider& c, Validation& v) {
             if (!(c.size_.x > 0.0f && c.size_.y > 0.0f))
                 v.fail("\"" + c.object().path() + "\": a box collider's size must be above 0 both ways");
+            c.keptPieces(); // made at load, not when its segment first comes into play
         });
 }
 
@@ -181,6 +242,8 @@ void PolygonCollider::describe(TypeBuilder<PolygonCollider>& type) {
         .check([](const PolygonCollider& c, Validation& v) {
             if (std::string why = polygonProblem(c.points_); !why.empty())
                 v.fail("\"" + c.object().path() + "\": " + why);
+            else
+                c.keptPieces(); // cut at load, not when its segment first comes into play
         });
 }
 

@@ -2,6 +2,7 @@
 // behaviours on both objects after the step, scene files declare bodies and colliders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -265,6 +266,57 @@ TEST_F(PhysicsTest, AConcavePolygonIsCutIntoPiecesYetReportsOnce) {
     box(nullptr, "fish", {0.9f, 0.9f}, {0.6f, 0.6f}, false);
     step(2);
     EXPECT_EQ(log(rock), (Log{"begin fish [fish-tag]"}));
+}
+
+TEST(ConvexPiecesTest, PiecesAreConvexBox2DPolygonsCoveringTheOutlineAndFew) {
+    auto ring = [](int n, float r, float inner) {
+        std::vector<Vec2> out;
+        for (int i = 0; i < n; ++i) {
+            const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
+            const float radius = i % 2 == 1 ? inner : r;
+            out.push_back({radius * std::cos(a), radius * std::sin(a)});
+        }
+        return out;
+    };
+    auto area = [](const std::vector<Vec2>& p) {
+        float a = 0.0f;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            a += 0.5f * (p[i].x * p[(i + 1) % p.size()].y - p[(i + 1) % p.size()].x * p[i].y);
+        return a;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Vec2> outline;
+        std::size_t mostPieces;
+    };
+    std::vector<Vec2> clockwise = ring(16, 1.0f, 1.0f);
+    std::reverse(clockwise.begin(), clockwise.end());
+    const std::vector<Case> cases{
+        {"an L", {{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, 2},
+        {"a round outline of 16 points", ring(16, 1.0f, 1.0f), 3},
+        {"the same clockwise", clockwise, 3},
+        {"a five-pointed star", ring(10, 1.0f, 0.4f), 6},
+        {"a comb",
+         {{0, 0}, {5, 0}, {5, 2}, {4, 2}, {4, 1}, {3, 1}, {3, 2}, {2, 2}, {2, 1}, {1, 1}, {1, 2}, {0, 2}},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto pieces = engine::convexPieces(c.outline);
+        EXPECT_LE(pieces.size(), c.mostPieces);
+        float total = 0.0f;
+        for (const auto& piece : pieces) {
+            ASSERT_GE(piece.size(), 3u);
+            ASSERT_LE(piece.size(), 8u); // Box2D's largest polygon
+            for (std::size_t i = 0; i < piece.size(); ++i) {
+                const Vec2 a = piece[i], b = piece[(i + 1) % piece.size()], d = piece[(i + 2) % piece.size()];
+                EXPECT_GE((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x), -1e-5f)
+                    << "a corner turns right";
+            }
+            total += area(piece);
+        }
+        EXPECT_NEAR(total, std::fabs(area(c.outline)), 1e-4f);
+    }
 }
 
 TEST_F(PhysicsTest, AColliderShownAgainHasTheOutlineItHasThen) {
