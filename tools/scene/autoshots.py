@@ -1,16 +1,13 @@
 #!/usr/bin/env python3
-"""Screenshots of an autopilot run: plays the autopilot once, turns its input into a script, and plays that
-script again with screenshots at the frames asked for (the autopilot's own runs take no screenshots).
+"""Screenshots of an autopilot run: plays the autopilot once to learn when its runs start and end, then
+plays the same seed again with a script of screenshots at the frames asked for.
 
     python3 tools/scene/autoshots.py BUILD_DIR OUT_DIR --seed 2 [--frames 3600] [--every 30] [--at 120,480]
-        [--before-ends 12,6,1] [--size 960x540]
+        [--before-ends 12,6,1] [--size 960x540] [--only K]
 
 --every N takes a shot every N frames of a run; --at takes shots at those frames; --before-ends takes shots
 that many frames before each run ends (a death should look like a touch). The shots are named by their
-frame. The script is checked to replay the autopilot's game: the same events at the same fixed steps.
-
-The program refuses --record with --autoplay (a recording of it would miss the autopilot's clicks; this
-tool takes them from the trace instead): --record-build names a build that allows it.
+frame. The second game is checked to be the first one again: the same events at the same fixed steps.
 """
 
 import argparse
@@ -40,29 +37,17 @@ def main():
     ap.add_argument("--before-ends", default="")
     ap.add_argument("--size", default="960x540")
     ap.add_argument("--only", type=int, help="a pool of nine copies of this segment (see feel.py)")
-    ap.add_argument("--record-build", help="a build whose program records an autoplay session (default BUILD_DIR)")
     a = ap.parse_args()
     exe = os.path.join(a.build, "src", "undertow")
     os.makedirs(a.out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
-        rec, trace = os.path.join(tmp, "rec.jsonl"), os.path.join(tmp, "trace.jsonl")
+        trace = os.path.join(tmp, "trace.jsonl")
         scene = ["--scene", feel.only_scene(a.only, tmp)] if a.only is not None else []
-        recorder = os.path.join(a.record_build or a.build, "src", "undertow")
-        subprocess.run([recorder, "--headless", "--autoplay", "--seed", str(a.seed), "--frames", str(a.frames),
-                        "--data-dir", os.path.join(tmp, "d1"), "--record", rec, "--trace", trace] + scene,
+        subprocess.run([exe, "--headless", "--autoplay", "--seed", str(a.seed), "--frames", str(a.frames),
+                        "--data-dir", os.path.join(tmp, "d1"), "--trace", trace] + scene,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(rec) as f:
-            touches = [json.loads(line).get("touch", 0) for line in f][1:]
         with open(trace) as f:
             records = [json.loads(line) for line in f]
-        # The autopilot clicks before the frame whose records show the click's effect (frames count from 1).
-        clicks = {}
-        for r in records:
-            if r["t"] == "event" and r["name"] == "GameManager.OnGameStart":
-                if not clicks:
-                    clicks[r["f"]] = "LoadPlayMenu"  # a menu button: its action runs in the next frame
-                else:
-                    clicks[r["f"] - 1] = "Replay"  # a bound click target: it runs at once
         shots = set(int(x) for x in a.at.split(",") if x)
         starts = [r["f"] for r in records if r["t"] == "event" and r["name"] == "GameManager.OnGameStart"]
         stops = [r["f"] for r in records if r["t"] == "event" and r["name"] == "GameManager.OnGameStop"]
@@ -73,29 +58,22 @@ def main():
                 shots.update(range(s0, s1, a.every))
             for back in (int(x) for x in a.before_ends.split(",") if x):
                 shots.add(s1 - back)
-        lines = []
-        last_touch = None
-        for i, t in enumerate(touches):
-            if i in clicks:
-                lines.append(f"click action {clicks[i]}")
-            if t != last_touch:
-                lines.append(f"touch {t}")
-                last_touch = t
-            lines.append("frames 1")
-            if i + 1 in shots:
-                lines.append(f"screenshot f{i + 1:06d}")
+        lines, done = [], 0
+        for f in sorted(x for x in shots if 0 < x <= a.frames):
+            lines += [f"frames {f - done}", f"screenshot f{f:06d}"]
+            done = f
+        lines.append(f"frames {a.frames - done}")
         script = os.path.join(tmp, "shots.txt")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
         trace2 = os.path.join(tmp, "trace2.jsonl")
-        subprocess.run([exe, "--headless", "--seed", str(a.seed), "--script", script, "--size", a.size,
+        subprocess.run([exe, "--headless", "--autoplay", "--seed", str(a.seed), "--script", script, "--size", a.size,
                         "--screenshot-dir", a.out, "--data-dir", os.path.join(tmp, "d2"), "--trace", trace2] + scene,
-                       check=True)
+                       check=True, stdout=subprocess.DEVNULL)
         with open(trace2) as f:
             again = [json.loads(line) for line in f]
-        # The same game: the same events at the same fixed steps (click sounds may sit a frame apart).
         same = events(again) == events(records)
-        print("runs:", [round(x[0], 1) for x in feel.runs_of(records)], "; script replays the autopilot:", same)
+        print("runs:", [round(x[0], 1) for x in feel.runs_of(records)], "; the same game again:", same)
         print(f"{len(shots)} screenshots in {a.out}")
         return 0 if same else 1
 

@@ -5,9 +5,11 @@
 
 BUILD_DIR holds src/undertow (a release build runs a 600-second autoplay in about a second). The three
 players: the autopilot (`--autoplay`), a player who never touches and one who always holds. Run lengths
-come from the trace's GameManager.OnGameStart / OnGameStop records (fixed steps of 0.02 s); the end of
-each run is put down to the segment under the swimmer then (the conveyor's `segment` records say
-where each segment was placed), so a segment that kills far more often than the others shows.
+come from the trace's GameManager.OnGameStart / OnGameStop records (fixed steps of 0.02 s). Each run's end
+is put down to the last segment the swimmer reached (the conveyor's `segment` records say where each was
+placed), and each segment's share of the runs that reached it ended there: a segment that kills far more
+often than the others shows. The first runs of each seed are shown apart: see the notes on why obstacles
+wander from their places over a session.
 """
 
 import argparse
@@ -24,6 +26,7 @@ STEP = 0.02
 SCROLL = -4.0  # units a second, as in build_scenes.py
 SWIMMER_X = -4.0
 SEGMENT = 12.0
+FIRST = 5  # runs at the start of a session: obstacles have not yet wandered from their places (see the notes)
 NAMES = ["FishSchool", "BoatAndJunk", "JellyColumn", "NarrowPass", "OilField", "CalmArc", "Barrels", "SailAndFish",
          "Mixed"]
 
@@ -77,28 +80,30 @@ def play(build, seed, kind, frames, runs, tmp, scene=None):
 
 
 def runs_of(records):
-    """[(seconds, cause, pool index under the swimmer)] for every finished run."""
+    """[(seconds, cause, the segments the swimmer reached in order)] for every finished run.
+
+    A segment is reached when its left edge comes within half a swimmer's length of the swimmer; the run
+    ends in the last segment reached (a hit at a seam belongs to the segment ahead)."""
     out = []
     start = None
-    placed = {}  # slot -> (pool, x, step placed)
+    placed = []  # (pool, x, step placed) of this run
     cause = None
     for r in records:
         if r["t"] == "segment":
-            placed[r["slot"]] = (r["pool"], r["x"], r["s"])
+            placed.append((r["pool"], r["x"], r["s"]))
         elif r["t"] == "event":
             n = r["name"]
             if n == "GameManager.OnGameStart":
-                start, cause = r["s"], None
+                start, cause, placed = r["s"], None, []
             elif n in ("PlayerControl.OnPlayerDead", "BubbleControl.OnSuffocate"):
                 cause = "hit" if n.endswith("Dead") else "air"
             elif n == "GameManager.OnGameStop" and start is not None:
-                under = None
-                for pool, x, s in placed.values():
-                    left = x + SCROLL * (r["s"] - s) * STEP
-                    # Half a swimmer's length of slack: a hit at the seam belongs to the segment ahead.
-                    if left - 0.6 <= SWIMMER_X < left + SEGMENT - 0.6:
-                        under = pool
-                out.append(((r["s"] - start) * STEP, cause or "?", under))
+                reached = []
+                for pool, x, s in placed:
+                    at = s + (x - (SWIMMER_X + 0.6)) / (-SCROLL * STEP)  # the step it reaches the swimmer
+                    if at <= r["s"]:
+                        reached.append((at, pool))
+                out.append(((r["s"] - start) * STEP, cause or "?", [p for _, p in sorted(reached)]))
                 start = None
     return out
 
@@ -132,6 +137,7 @@ def main():
     ap.add_argument("--runs", type=int, default=5, help="runs per seed for the scripted players")
     ap.add_argument("--who", default="autopilot,idle,holder")
     ap.add_argument("--only", type=int, help="play a pool of nine copies of this segment")
+    ap.add_argument("--scene", help="play this scene file instead of the installed main scene (to compare)")
     ap.add_argument("--each", action="store_true", help="the autopilot on each segment alone, in turn")
     ap.add_argument("--verbose", action="store_true")
     a = ap.parse_args()
@@ -140,25 +146,32 @@ def main():
     if a.each:
         return each_segment(a, seeds)
     with tempfile.TemporaryDirectory() as tmp:
-        scene = only_scene(a.only, tmp) if a.only is not None else None
+        scene = only_scene(a.only, tmp) if a.only is not None else a.scene
         for kind in a.who.split(","):
-            lengths, causes, deaths = [], {}, {}
-            per_seed = []
+            lengths, causes = [], {}
+            crossed, ended = [0] * len(NAMES), [0] * len(NAMES)
+            per_seed, first = [], []
             for seed in seeds:
                 runs = runs_of(play(a.build, seed, kind, a.frames, a.runs, tmp, scene))
                 per_seed.append(statistics.mean(r[0] for r in runs) if runs else 0.0)
-                for secs, cause, pool in runs:
+                first += [r[0] for r in runs[:FIRST]]
+                for secs, cause, reached in runs:
                     lengths.append(secs)
                     causes[cause] = causes.get(cause, 0) + 1
-                    key = NAMES[pool] if pool is not None else "?"
-                    deaths[key] = deaths.get(key, 0) + 1
+                    for pool in reached:
+                        crossed[pool] += 1
+                    if reached:
+                        ended[reached[-1]] += 1
             if not lengths:
                 print(f"{kind}: no finished runs")
                 continue
             print(f"{kind}: {len(lengths)} runs, mean {statistics.mean(lengths):.1f} s, median "
                   f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest {max(lengths):.1f} s; "
                   f"ends: {causes}")
-            print("   ends by segment:", dict(sorted(deaths.items(), key=lambda kv: -kv[1])))
+            print(f"   the first {FIRST} runs of each seed (a new player's first tries): mean "
+                  f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s")
+            print("   runs ended per segment reached:",
+                  "  ".join(f"{NAMES[k]} {ended[k] / crossed[k]:.2f}" for k in range(len(NAMES)) if crossed[k]))
             if a.verbose:
                 print("   mean per seed:", " ".join(f"{m:.1f}" for m in per_seed))
     return 0

@@ -99,9 +99,21 @@ def blue_jellyfish(name, x, y):
 
 
 BOAT_PICTURE_SHIFT = 3.25  # the motor boat's kind draws its picture this far left of the hull's body
+BOAT_SPEED = 0.0  # the conveyor's BoatSpeed (a motion vector per 0.02 s step); see conveyor() for why 0
+SWIMMER_X = -4.0
+SCROLL = -4.0
 
 
-def boat(name, x):
+def boat_x(meet, shift):
+    """Where to place a boat (local x) so that its picture meets the swimmer when the swimmer is at local
+    x = meet of the same segment. A boat waits until its own x comes under one segment width, then
+    travels at BoatSpeed against the world; its picture is drawn `shift` left of its body."""
+    v = BOAT_SPEED * 0.02  # units a second against the world
+    return round((SWIMMER_X + shift + SEGMENT * v / -SCROLL) / (1 + v / -SCROLL) + meet - SWIMMER_X, 3)
+
+
+def boat(name, meet):
+    x = boat_x(meet, BOAT_PICTURE_SHIFT)
     # The kind makes the hull a trigger and places the picture (its first child, with a body of its own
     # that travels with it) 3.25 units left of the hull's body, mirrored. The hull collider is the
     # mirrored picture's outline under the water line, moved under the picture.
@@ -112,7 +124,8 @@ def boat(name, x):
     return obj(name, comp("ObstacleBoat"), pos=(x, SURFACE_Y), children=[v])
 
 
-def sailboat(name, x):
+def sailboat(name, meet):
+    x = boat_x(meet, 0.0)
     v = obj(f"{name}-v", body("dynamic", gravity=0.0, mass=1.0, freeze=True), outline("sailboat", trigger=False),
             sprite("sailboat", L_WORLD, 1), tag="Obstacle")
     return obj(name, comp("ObstacleSailingBoat"), pos=(x, SURFACE_Y), children=[v])
@@ -193,10 +206,7 @@ def segment(name, children, notes):
 
 
 def segment_list():
-    # A boat starts moving when it comes within a segment width of the origin and then closes in at
-    # 5.2 units a second: a motor boat placed at local x meets the swimmer when the swimmer is at about
-    # x - 6.2 of the same segment (its picture is drawn 3.25 left of its body), a sailing boat at x - 3.7.
-    # Every segment leaves a way through with at least 1.5 units of free water between pictures and a
+    # Boats are placed by where they meet the swimmer (boat_x), in local x of their segment. Every segment leaves a way through with at least 1.5 units of free water between pictures and a
     # breath at most a segment apart. Coins show a way, never lead into an obstacle: a coin line ends
     # two units before an obstacle at its depth, or passes a unit clear of it. The last one is the hardest: the conveyor never draws the last
     # segment of its pool among the first eight of a run, and later only about half as often as the others.
@@ -209,38 +219,40 @@ def segment_list():
            "in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
            "leave 1.6 units between them or above them."),
         segment("S1-BoatAndJunk", [
-            spawn("Spawn", boat("Boat", 10.5), floating("Junk1", 2.0, -1.4, False), floating("Junk2", 8.5, 2.0, True)),
-            holder("Coins", coin_line("Under", arc(3, 5.5, 0.5, -0.4, 5)), coin_line("Low", arc(3, 8, -2.8, 0.5, 6))),
+            spawn("Spawn", boat("Boat", 6.0), floating("Junk1", 2.5, -1.0, False), floating("Junk2", 9.5, -2.4, False)),
+            holder("Coins", coin_line("Under", arc(4.5, 7.5, 0.6, -0.4, 5)), coin_line("Low", arc(1, 5, -2.9, 0.5, 5))),
             coral("Coral", 10.5), leaf_item("Kelp", 5.0, 1),
-        ], "A boat crossing (it meets the swimmer about 4 units in) and a bag bobbing at the surface "
-           "further on: breathe before, between and after."),
+        ], "A boat on the surface in the middle of the segment and junk drifting below: dive under the boat "
+           "between the two; the surface is free before and after it."),
         segment("S2-JellyColumn", [
-            spawn("Spawn", jellyfish("Jelly1", 5.0, -0.5), blue_jellyfish("Jelly2", 5.5, -3.6),
-                  jellyfish("Jelly3", 9.5, -3.0)),
-            holder("Coins", coin_line("Gap", arc(3.0, 8.0, -2.0, 0.3, 6)), coin_line("Top", arc(3.0, 7.0, 1.75, 0.0, 4))),
-            leaf_item("Mangrove", 2.0, 8), stone("Stone", 11.0, 1),
+            spawn("Spawn", jellyfish("Jelly1", 7.0, -0.5), blue_jellyfish("Jelly2", 7.5, -3.6),
+                  jellyfish("Jelly3", 1.5, -3.0)),
+            holder("Coins", coin_line("Gap", arc(5.0, 10.0, -2.0, 0.3, 6)), coin_line("Top", arc(5.0, 9.0, 1.75, 0.0, 4))),
+            leaf_item("Mangrove", 3.0, 8), stone("Stone", 11.0, 1),
         ], "A column of two jellyfish drifting up and down (up to 0.8 units each way before the swimmer gets "
            "there): 2.15 units of water over the upper one to start with, so the surface stays free to "
            "breathe even when it drifts up all the way, and 1.95 between the two, a way that moves. Under "
-           "the lower one there is no room. A third jellyfish near the floor sends a low swimmer back up. "
-           "The coins show the two ways."),
+           "the lower one there is no room. The column stands late in the segment, so a swimmer who comes "
+           "in short of air has 1.7 s to breathe first; a jellyfish near the floor at the start sends a low "
+           "swimmer up to do it. The coins show the two ways."),
         segment("S3-NarrowPass", [
-            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 9.5)),
+            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 5.8)),
             holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
             coral("Coral", 1.5), leaf_item("ClamBed", 10.5, 3),
         ], "A wreck on the floor and a sailing boat passing over it: the way is through the middle."),
         segment("S4-OilField", [
-            spawn("Spawn", screw("Screw1", 3.0, -2.2, 180.0), screw("Screw2", 6.5, -0.2, -240.0),
+            spawn("Spawn", screw("Screw1", 2.5, -2.2, 180.0), screw("Screw2", 5.0, -0.2, -240.0),
                   screw("Screw3", 10.0, -3.0, 200.0)),
-            oil("Oil1", 4.5, 0.5), oil("Oil2", 10.5, 0.5),
-            holder("Coins", coin_line("Low", arc(4.5, 8.0, -3.7, 0.3, 5)), coin_line("Mid", arc(1, 4.5, 1.0, 0.5, 4))),
-            leaf_item("AnemoneRock", 7.5, 4),
+            oil("Oil1", 4.0, 0.5), oil("Oil2", 11.0, 0.5),
+            holder("Coins", coin_line("Low", arc(4.5, 8.0, -3.7, 0.3, 5)), coin_line("Mid", arc(0.5, 3.5, 0.8, 0.5, 4))),
+            leaf_item("AnemoneRock", 1.2, 4),
         ], "An oil field: spinning screws under the slicks; the oil is dirty but breathable."),
         segment("S5-CalmArc", [
-            spawn("Spawn", lone_fish("Angel", 10.5, -3.5)),
+            spawn("Spawn", lone_fish("Angel", 10.5, -3.5), floating("Can", 3.0, 2.0, True)),
             holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 7.5, -2.5, 1.0, 7))),
             coral("Coral", 4.0), leaf_item("Beach", 8.0, 6), stone("Stone", 11.0, 2),
-        ], "A breather: a coin arc and one slow angel fish near the floor."),
+        ], "A breather: a coin arc, one slow angel fish near the floor, and one piece of junk bobbing at "
+           "the surface with open water all round it: the lesson that junk at the surface blocks the air."),
         segment("S6-Barrels", [
             spawn("Spawn", ground("Barrels", 3.0, "ground-barrels"), ground("Rock", 9.0, "ground-rock"),
                   fish("Fish", 6.5, -0.5)),
@@ -248,26 +260,32 @@ def segment_list():
             leaf_item("WindFarm", 5.5, 7), stone("Stone", 0.8, 0),
         ], "Barrels and a rock on the floor with a fish in between: stay high, but mind your air."),
         segment("S7-SailAndFish", [
-            spawn("Spawn", sailboat("Sail", 8.0), fish("FishA", 5.0, 0.1), floating("Junk", 10.5, -2.6, False)),
-            holder("Coins", coin_line("Dive", arc(3, 7, -1.8, -0.6, 5)), coin_line("Top", arc(8.5, 11, 1.5, 0.2, 3))),
+            spawn("Spawn", sailboat("Sail", 4.3), fish("FishA", 5.0, -0.4), floating("Junk", 10.5, -2.6, False)),
+            holder("Coins", coin_line("Dive", arc(3, 7, -2.0, -0.6, 5)), coin_line("Top", arc(8.5, 11, 1.5, 0.2, 3))),
             coral("Coral", 7.0), leaf_item("ReefRock", 2.0, 2),
         ], "A sailing boat over a fish: the surface is not always safe, and under it is not empty."),
         segment("S8-Mixed", [
-            spawn("Spawn", boat("Boat", 10.0), jellyfish("Jelly", 4.0, -2.2), floating("Junk", 6.5, 2.0, True),
-                  floating("Junk2", 9.0, -0.6, False)),
-            holder("Coins", coin_line("Low", arc(5.5, 9.5, -3.4, 0.5, 5)), coin_line("High", arc(1, 3.5, 1.5, 0.3, 4))),
+            spawn("Spawn", boat("Boat", 3.0), jellyfish("Jelly", 5.5, -2.4), floating("Junk", 9.5, 0.6, False),
+                  floating("Junk2", 7.5, -0.8, False)),
+            holder("Coins", coin_line("Low", arc(6.5, 10, -3.4, 0.5, 5)), coin_line("High", arc(4.8, 7.5, 1.75, 0.0, 3))),
             leaf_item("Outflow", 11.0, 5), stone("Stone", 1.0, 1),
-        ], "Everything at once, for later in a run: a boat, junk at the surface and below, a jellyfish."),
+        ], "Everything at once, for later in a run: a boat early, then a jellyfish and two pieces of junk at "
+           "three depths to weave through; breathe after the boat."),
     ]
 
 
 def conveyor(scroll):
     return obj("Conveyor",
-               comp("SceneAdmin", SceneSize=SEGMENT, speedmax=1.0, drehmax=40.0, BoatSpeed=60.0, surfacespeed=30.0),
+               comp("SceneAdmin", SceneSize=SEGMENT, speedmax=1.0, drehmax=40.0, BoatSpeed=BOAT_SPEED, surfacespeed=30.0),
                children=segment_list(),
                notes="Nine segments of 12 units, drawn at random. Speeds of obstacles are motion vectors "
-                     "multiplied by the step length (0.02 s): BoatSpeed 60 gives 1.2 units a second against "
-                     "the world's 4, so boats close in faster than the world but never overtake it.")
+                     "multiplied by the step length (0.02 s). BoatSpeed is 0: an obstacle that travels while "
+                     "its segment is in play starts its next showing from where it was when the segment was "
+                     "retired, so a moving boat would start each showing 7.8 units further left, soon in the "
+                     "wrong place or off its segment, and one parked at x = 0 over the swimmer killed it "
+                     "the moment its segment came back into play. Boats that keep their place float with "
+                     "the world; boat_x() places them for any BoatSpeed once obstacles start where the "
+                     "scene puts them.")
 
 
 def prefabs():
