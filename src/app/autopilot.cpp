@@ -5,9 +5,9 @@
 
 #include "app/clicks.h"
 #include "engine/runtime.h"
-#include "engine/sprite_renderer.h"
-#include "engine/ui_button.h"
-#include "engine/ui_image.h"
+#include "engine/draw/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "player/bubble_control.h"
 #include "world/coin_control.h"
 

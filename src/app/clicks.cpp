@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/ui_button.h"
+#include "engine/ui/button.h"
 #include "shop/buy_button_script.h"
 #include "shop/skin_buy_button_script.h"
 #include "shop/skin_selected_ui.h"

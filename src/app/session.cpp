@@ -8,13 +8,13 @@
 #include "app/stats.h"
 #include "app/windowed.h"
 #include "core/game_types.h"
-#include "engine/draw_collector.h"
+#include "engine/draw/collector.h"
 #include "engine/log.h"
-#include "engine/platform_openal.h"
-#include "engine/render_headless.h"
+#include "platform/openal/device.h"
+#include "platform/sdl/headless_renderer.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
-#include "engine/ui_system.h"
+#include "engine/ui/system.h"
 
 #include <cstdio>
 #include <cstdlib>

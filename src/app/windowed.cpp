@@ -1,6 +1,6 @@
 #include "app/windowed.h"
 
-#include "engine/sdl_window.h"
+#include "platform/sdl/window.h"
 
 #include <cstdio>
 

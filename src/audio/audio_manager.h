@@ -4,7 +4,7 @@
 // rising numbers tick.
 #pragma once
 
-#include "engine/audio_source.h"
+#include "engine/audio/source.h"
 #include "engine/behaviour.h"
 
 #include <string>

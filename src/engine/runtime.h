@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "engine/assets.h"
-#include "engine/audio_device.h"
+#include "engine/audio/device.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/random.h"

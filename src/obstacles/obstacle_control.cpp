@@ -1,6 +1,6 @@
 #include "obstacles/obstacle_control.h"
 
-#include "engine/physics_collider.h"
+#include "engine/physics/collider.h"
 #include "obstacles/variants.h"
 #include "player/water_collider.h"
 #include "player/wave_collider.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/physics_body.h"
+#include "engine/physics/body.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "obstacles/obstacle_fish.h"
 
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 
 #include <cmath>
 

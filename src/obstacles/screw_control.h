@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/physics_body.h"
+#include "engine/physics/body.h"
 
 class screwControl : public engine::Behaviour {
 public:

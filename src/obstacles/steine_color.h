@@ -2,7 +2,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 
 class SteineColor : public engine::Behaviour {
 public:

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "engine/animator.h"
+#include "engine/draw/animator.h"
 #include "engine/behaviour.h"
 
 class PlayerAnimation : public engine::Behaviour {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/behaviour.h"
-#include "engine/physics_body.h"
+#include "engine/physics/body.h"
 
 class GameManager;
 

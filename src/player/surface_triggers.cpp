@@ -1,6 +1,6 @@
 // The water surface and wave triggers report every obstacle that enters them; each obstacle decides
 // whether the report concerns it.
-#include "engine/physics_collider.h"
+#include "engine/physics/collider.h"
 #include "player/water_collider.h"
 #include "player/wave_collider.h"
 

@@ -2,7 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
-#include "engine/ui_image.h"
+#include "engine/ui/image.h"
 
 void BuyButtonBase::checkButtons(const engine::SceneObject& o, engine::Validation& v) {
     if (!v.requireChildren(o, 2, "child 0 the purchase button, child 1 the done marker")) return;

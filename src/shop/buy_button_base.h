@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui_button.h"
+#include "engine/ui/button.h"
 #include "shop/shop_checks.h"
 
 #include <string>

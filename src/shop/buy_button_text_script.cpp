@@ -1,6 +1,6 @@
 #include "shop/buy_button_text_script.h"
 
-#include "engine/ui_text.h"
+#include "engine/ui/text.h"
 #include "shop/buy_button_script.h"
 #include "shop/obstacle_manager.h"
 #include "shop/skin_buy_button_script.h"

@@ -1,7 +1,7 @@
 #include "shop/leaf_circle_fill.h"
 
 #include "core/game_manager.h"
-#include "engine/ui_image.h"
+#include "engine/ui/image.h"
 #include "shop/obstacle_manager.h"
 #include "ui/menu_manager.h"
 

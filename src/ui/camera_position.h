@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/camera.h"
+#include "engine/draw/camera.h"
 
 class CameraPosition : public engine::Behaviour {
 public:

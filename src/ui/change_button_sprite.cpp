@@ -2,8 +2,8 @@
 
 #include "core/game_manager.h"
 #include "engine/scene_file.h"
-#include "engine/sprite_renderer.h"
-#include "engine/ui_image.h"
+#include "engine/draw/sprite_renderer.h"
+#include "engine/ui/image.h"
 
 void ChangeButtonSprite::describe(engine::TypeBuilder<ChangeButtonSprite>& t) {
     t.field("onSprite", &ChangeButtonSprite::onSprite)

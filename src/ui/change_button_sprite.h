@@ -4,7 +4,7 @@
 
 #include "engine/assets.h"
 #include "engine/behaviour.h"
-#include "engine/ui_button.h"
+#include "engine/ui/button.h"
 
 class ChangeButtonSprite : public engine::Behaviour {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui_button.h"
+#include "engine/ui/button.h"
 
 class GameManager;
 

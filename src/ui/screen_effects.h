@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui_image.h"
+#include "engine/ui/image.h"
 
 class ChangeColor : public engine::Behaviour {
 public:

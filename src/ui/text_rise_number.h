@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
-#include "engine/ui_text.h"
+#include "engine/ui/text.h"
 
 class AudioManager;
 class GameManager;

@@ -1,7 +1,7 @@
 #include "world/scrolling.h"
 
 #include "core/game_manager.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 #include "ui/menu_manager.h"
 #include "world/scrolling_bewegung.h"
 

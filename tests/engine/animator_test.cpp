@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "engine/animator.h"
+#include "engine/draw/animator.h"
 #include "engine/engine_types.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Audio sources on the silent stand-in device: playing state over real time, restart, stop, the trace
 // records, falling silent with the object, moving to a new device, and the scene fields.
-#include "engine/audio_source.h"
+#include "engine/audio/source.h"
 #include "engine/engine_types.h"
 #include "engine/log.h"
 #include "engine/runtime.h"

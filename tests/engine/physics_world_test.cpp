@@ -9,9 +9,9 @@
 
 #include "engine/behaviour.h"
 #include "engine/engine_types.h"
-#include "engine/physics_body.h"
-#include "engine/physics_collider.h"
-#include "engine/physics_world.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/world.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/runtime.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 
 using engine::SpriteInfo;
 using engine::SpriteRenderer;

@@ -4,12 +4,12 @@
 #include "engine/engine_types.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
-#include "engine/ui_button.h"
-#include "engine/ui_canvas.h"
-#include "engine/ui_image.h"
-#include "engine/ui_rect.h"
-#include "engine/ui_system.h"
-#include "engine/ui_text.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect.h"
+#include "engine/ui/system.h"
+#include "engine/ui/text.h"
 
 #include <gtest/gtest.h>
 #include <string>

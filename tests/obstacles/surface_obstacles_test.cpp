@@ -3,7 +3,7 @@
 // drift, damped bounce and its one bobbing routine per enabling (by hand and through the real surface and
 // wave triggers), and the ground object that stays put.
 #include "core/game_manager.h"
-#include "engine/physics_collider.h"
+#include "engine/physics/collider.h"
 #include "obstacle_fixture.h"
 #include "obstacles/obstacle_boat.h"
 #include "obstacles/obstacle_floating.h"

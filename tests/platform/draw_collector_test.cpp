@@ -1,9 +1,9 @@
 // Collecting the frame from the scene: what is asked to draw, in which order, and where fixed-step
 // motion is shown between its last two poses.
-#include "engine/camera.h"
-#include "engine/draw_collector.h"
+#include "engine/draw/camera.h"
+#include "engine/draw/collector.h"
 #include "engine/runtime.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

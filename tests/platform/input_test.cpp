@@ -1,5 +1,5 @@
 // The window's input as the game sees it: what counts as a touch, and where presses land in the view.
-#include "engine/sdl_input.h"
+#include "platform/sdl/input.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

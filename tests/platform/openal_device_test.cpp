@@ -1,9 +1,9 @@
 // The OpenAL sound device, heard through OpenAL's loopback device: a started source sounds at the pitch
 // it was given, a stopped one falls silent, play restarts, one-shots end by themselves, a bad clip is
 // reported and stays silent, and opening the device without a sound card costs one warning line.
-#include "engine/audio_source.h"
+#include "engine/audio/source.h"
 #include "engine/log.h"
-#include "engine/platform_openal.h"
+#include "platform/openal/device.h"
 #include "engine/runtime.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // Software renders of small draw lists, checked by reading pixels: placement by pivot, flips, fills,
 // sorting, colour, text, letterbox bars, the picture cache and screenshots.
 #include "engine/log.h"
-#include "engine/render_headless.h"
+#include "platform/sdl/headless_renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

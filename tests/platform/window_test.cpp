@@ -1,6 +1,6 @@
 // The window on SDL's display-less video driver: events pushed into SDL's queue reach the game's input,
 // focus and minimising pause the application, closing asks to quit, and frames are timed and drawn.
-#include "engine/sdl_window.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 #include <cstdlib>

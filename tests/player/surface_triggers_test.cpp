@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics_body.h"
+#include "engine/physics/body.h"
 #include "player/water_collider.h"
 #include "player/wave_collider.h"
 #include "support/game_fixture.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/game_manager.h"
-#include "engine/physics_body.h"
-#include "engine/sprite_renderer.h"
+#include "engine/physics/body.h"
+#include "engine/draw/sprite_renderer.h"
 #include "player/bubble_control.h"
 #include "player/player_animation.h"
 #include "player/player_control.h"

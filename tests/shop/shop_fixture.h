@@ -6,9 +6,9 @@
 #include "core/game_manager.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
-#include "engine/ui_button.h"
-#include "engine/ui_image.h"
-#include "engine/ui_text.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
 

@@ -1,7 +1,7 @@
 // The music and sound toggles: their pictures flip by click and return to on with a game reset, and the
 // click sound comes before the toggle changes.
-#include "engine/sprite_renderer.h"
-#include "engine/ui_image.h"
+#include "engine/draw/sprite_renderer.h"
+#include "engine/ui/image.h"
 #include "ui/change_button_sprite.h"
 #include "ui/ui_fixture.h"
 

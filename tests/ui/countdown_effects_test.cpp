@@ -1,5 +1,5 @@
 // The resume countdown in real time, the hue cycle and the opacity pulse.
-#include "engine/ui_image.h"
+#include "engine/ui/image.h"
 #include "ui/ui_fixture.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The loading screen's bar and scene change, the camera fit by aspect ratio, and the developer coin grant.
-#include "engine/camera.h"
-#include "engine/ui_image.h"
+#include "engine/draw/camera.h"
+#include "engine/ui/image.h"
 #include "ui/ui_fixture.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // death, re-arming at each enabling, one coin set per enabling, and obstacles switched with their spawn
 // point.
 #include "core/game_manager.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 #include "world/coin_control.h"
 #include "world/coin_manager.h"
 #include "world/obstacle_spawn.h"

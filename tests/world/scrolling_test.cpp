@@ -1,7 +1,7 @@
 // The parallax strips: lining up, wrapping in both directions, the stop rules of plain and wave tiles, and
 // the one-off scenery that leaves with the first run.
 #include "core/game_manager.h"
-#include "engine/sprite_renderer.h"
+#include "engine/draw/sprite_renderer.h"
 #include "world/mock_scrolling_bewegung.h"
 #include "world/scrolling.h"
 #include "world/scrolling_bewegung.h"

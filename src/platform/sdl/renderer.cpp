@@ -1,0 +1,474 @@
+#include "platform/sdl/renderer.h"
+
+#include "engine/log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+Uint8 channel(float v) {
+    return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
+}
+
+SDL_Color sdlColor(Color c) {
+    return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+// A rectangle on the view as it is drawn: its size in pixels, the pivot (pixels from the unflipped
+// picture's top-left) landing on `position`, turned clockwise on screen and mirrored about the pivot.
+struct Placement {
+    Vec2 position;
+    float width = 0.0f;
+    float height = 0.0f;
+    Vec2 pivot;
+    float clockwise = 0.0f; // degrees
+    bool flipX = false;
+    bool flipY = false;
+
+    // Where the picture's point (u, v) (fractions from its top-left) lands.
+    SDL_FPoint at(float u, float v) const {
+        float ox = u * width - pivot.x;
+        float oy = v * height - pivot.y;
+        if (flipX) ox = -ox;
+        if (flipY) oy = -oy;
+        const float a = clockwise * kDegToRad;
+        const float c = std::cos(a);
+        const float s = std::sin(a);
+        return {position.x + ox * c - oy * s, position.y + ox * s + oy * c};
+    }
+};
+
+Placement place(const DrawCommand& cmd, Vec2 position, Vec2 size) {
+    Placement p;
+    p.position = position;
+    p.width = std::fabs(size.x);
+    p.height = std::fabs(size.y);
+    // World pivots count from the bottom-left, screen pivots from the top-left.
+    const float pivotDown = cmd.space == DrawSpace::World ? 1.0f - cmd.pivot.y : cmd.pivot.y;
+    p.pivot = {cmd.pivot.x * p.width, pivotDown * p.height};
+    p.clockwise = -cmd.rotation;
+    p.flipX = cmd.flipX != (size.x < 0.0f);
+    p.flipY = size.y < 0.0f;
+    return p;
+}
+
+// Draws the part of the picture from the top, clockwise, that `amount` of the full turn covers: a
+// fan around the centre through the corners the wedge passes.
+void drawRadial(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Color color, float amount) {
+    constexpr std::array<float, 4> kCorners{45.0f, 135.0f, 225.0f, 315.0f};
+    const float end = clamp01(amount) * 360.0f;
+    std::array<SDL_Vertex, 7> vertices{};
+    std::array<int, 15> indices{};
+    int count = 0;
+    auto add = [&](float degrees) {
+        const float a = degrees * kDegToRad;
+        const float dx = std::sin(a);
+        const float dy = -std::cos(a);
+        const float t = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
+        const float u = 0.5f + dx * t;
+        const float v = 0.5f + dy * t;
+        vertices[static_cast<std::size_t>(count++)] = {p.at(u, v), color, {u, v}};
+    };
+    vertices[static_cast<std::size_t>(count++)] = {p.at(0.5f, 0.5f), color, {0.5f, 0.5f}};
+    add(0.0f);
+    for (float corner : kCorners) {
+        if (corner < end) add(corner);
+    }
+    add(end);
+    int n = 0;
+    for (int i = 1; i + 1 < count; ++i) {
+        indices[static_cast<std::size_t>(n++)] = 0;
+        indices[static_cast<std::size_t>(n++)] = i;
+        indices[static_cast<std::size_t>(n++)] = i + 1;
+    }
+    SDL_RenderGeometry(r, texture, vertices.data(), count, indices.data(), n);
+}
+
+// The part from the left that `amount` covers, as two triangles (for solid rectangles).
+void drawQuad(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Color color, float amount) {
+    const float f = clamp01(amount);
+    const std::array<SDL_Vertex, 4> vertices{{{p.at(0, 0), color, {0, 0}},
+                                              {p.at(f, 0), color, {f, 0}},
+                                              {p.at(f, 1), color, {f, 1}},
+                                              {p.at(0, 1), color, {0, 1}}}};
+    constexpr std::array<int, 6> kIndices{0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(r, texture, vertices.data(), 4, kIndices.data(), 6);
+}
+
+SDL_Surface* rasteriseSvg(const std::string& file, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (rw == nullptr) return nullptr;
+    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    if (surface != nullptr && (surface->w <= 0 || surface->h <= 0)) {
+        SDL_FreeSurface(surface);
+        SDL_SetError("the drawing is empty");
+        return nullptr;
+    }
+    return surface;
+}
+
+int pixels(float v) {
+    return std::clamp(static_cast<int>(std::ceil(v - 0.01f)), 1, Renderer::kMaxTexturePixels);
+}
+
+// Decodes one UTF-8 character; malformed bytes come out as U+FFFD, one byte at a time.
+std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
+        ++i;
+        return extra == 0 ? b : 0xFFFD;
+    }
+    std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
+    for (int k = 1; k <= extra; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+        if ((c >> 6) != 0x2) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    i += static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+} // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer, const Assets& assets) : renderer_(renderer), assets_(assets) {
+    if (TTF_WasInit() == 0) {
+        if (TTF_Init() == 0)
+            ownsTtf_ = true;
+        else
+            logLine(std::string("text cannot be drawn: ") + TTF_GetError());
+    }
+    pictures_.reserve(512);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        if (info.max_texture_width > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_width);
+        if (info.max_texture_height > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_height);
+    }
+    order_.reserve(2048);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+Renderer::~Renderer() {
+    for (auto& [sprite, entry] : pictures_) {
+        for (Sized& s : entry.sizes)
+            SDL_DestroyTexture(s.texture);
+    }
+    for (auto& [key, entry] : texts_) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    for (auto& [key, f] : fonts_) {
+        if (f.font != nullptr) TTF_CloseFont(f.font);
+    }
+    if (ownsTtf_) TTF_Quit();
+}
+
+std::optional<std::string> Renderer::checkDefaultFont() {
+    const fs::path file = assets_.fontPath(kDefaultFont);
+    std::error_code ec;
+    if (!fs::exists(file, ec))
+        return "the font " + file.string() +
+               " is missing (it comes from Debian's fonts-comfortaa package; "
+               "install it and configure the build again)";
+    if (font(kDefaultFont, 32) == nullptr)
+        return "the font " + file.string() + " cannot be read: " + TTF_GetError();
+    return std::nullopt;
+}
+
+std::size_t Renderer::pictureTextureCount() const {
+    std::size_t n = 0;
+    for (const auto& [sprite, entry] : pictures_)
+        n += entry.sizes.size();
+    return n;
+}
+
+void Renderer::render(const DrawList& list, ViewRect view) {
+    ++frame_;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (view.width <= 0 || view.height <= 0) return;
+
+    const SDL_Rect viewport{view.x, view.y, view.width, view.height};
+    SDL_RenderSetViewport(renderer_, &viewport);
+    const SDL_Rect clip{0, 0, view.width, view.height};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    const SDL_Color bg = sdlColor(list.camera.background);
+    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+    SDL_RenderFillRect(renderer_, nullptr);
+
+    const CameraView& cam = list.camera;
+    const float ppu = static_cast<float>(view.height) / (2.0f * std::max(cam.orthographicSize, 1e-4f));
+    const Vec2 middle{static_cast<float>(view.width) * 0.5f, static_cast<float>(view.height) * 0.5f};
+
+    sortForDrawing(list, order_);
+    const auto& commands = list.commands();
+    for (std::uint32_t index : order_) {
+        const DrawCommand& c = commands[index];
+        Vec2 position = c.position;
+        Vec2 size = c.size;
+        float scale = 1.0f;
+        if (c.space == DrawSpace::World) {
+            position = {middle.x + (c.position.x - cam.center.x) * ppu,
+                        middle.y - (c.position.y - cam.center.y) * ppu};
+            size = c.size * ppu;
+            scale = ppu;
+        }
+        if (c.kind == DrawCommand::Kind::Text)
+            drawText(c, position, size, scale);
+        else
+            drawPicture(c, position, size, scale);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (frame_ % 60 == 0) trimTextCache();
+}
+
+bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect view) {
+    if (c.kind != DrawCommand::Kind::Picture || c.sprite == nullptr) return false;
+    const float ppu = static_cast<float>(view.height) / (2.0f * std::max(camera.orthographicSize, 1e-4f));
+    const Vec2 size = c.space == DrawSpace::World ? c.size * ppu : c.size;
+    const float w = std::fabs(size.x);
+    const float h = std::fabs(size.y);
+    if (w < 0.5f || h < 0.5f) return false;
+    const std::uint64_t before = rasterisations_;
+    pictureTexture(c.sprite, pixels(w), pixels(h));
+    return rasterisations_ != before;
+}
+
+void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float /*pixelsPerUnit*/) {
+    if (c.color.a <= 0.0f || c.fillAmount <= 0.0f) return;
+    const Placement p = place(c, position, size);
+    if (p.width < 0.5f || p.height < 0.5f) return;
+    const FillMethod fill = c.fillAmount >= 1.0f ? FillMethod::None : c.fill;
+    SDL_Color color = sdlColor(c.color);
+
+    SDL_Texture* texture =
+        c.sprite != nullptr ? pictureTexture(c.sprite, pixels(p.width), pixels(p.height)) : nullptr;
+    if (c.sprite != nullptr && texture == nullptr) color = {255, 0, 255, 255}; // the file failed: show where
+    if (texture == nullptr || fill == FillMethod::Radial360) {
+        if (texture != nullptr) {
+            SDL_SetTextureColorMod(texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(texture, 255);
+        }
+        if (fill == FillMethod::Radial360)
+            drawRadial(renderer_, texture, p, color, c.fillAmount);
+        else
+            drawQuad(renderer_, texture, p, color, fill == FillMethod::Horizontal ? c.fillAmount : 1.0f);
+        return;
+    }
+
+    int tw = 0;
+    int th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const float f = fill == FillMethod::Horizontal ? clamp01(c.fillAmount) : 1.0f;
+    const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * f))), th};
+    // The pivot as it lies in the mirrored picture, and the left edge of the part shown.
+    const float px = p.flipX ? p.width - p.pivot.x : p.pivot.x;
+    const float py = p.flipY ? p.height - p.pivot.y : p.pivot.y;
+    const float skipped = p.flipX ? p.width * (1.0f - f) : 0.0f;
+    const SDL_FRect dst{p.position.x - px + skipped, p.position.y - py, p.width * f, p.height};
+    const SDL_FPoint centre{px - skipped, py};
+    const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_RenderCopyExF(renderer_, texture, &src, &dst, static_cast<double>(p.clockwise), &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit) {
+    if (c.text.empty() || c.color.a <= 0.0f) return;
+    // Screen text sizes are pixels; world text sizes are world units, so both follow their space.
+    const int px = static_cast<int>(std::lround(c.fontSize * pixelsPerUnit));
+    if (px < 1) return;
+    const TextTexture& t = textTexture(c.font.empty() ? kDefaultFont : std::string_view(c.font), px, c.text);
+    if (t.texture == nullptr) return;
+
+    // The text box is placed like a picture; the text sits in it by its alignment, centred vertically.
+    const Placement box = place(c, position, size);
+    const float tw = static_cast<float>(t.width);
+    const float th = static_cast<float>(t.height);
+    float left = 0.0f;
+    switch (c.align) {
+    case TextAlign::Left:
+        left = 0.0f;
+        break;
+    case TextAlign::Center:
+        left = (box.width - tw) * 0.5f;
+        break;
+    case TextAlign::Right:
+        left = box.width - tw;
+        break;
+    }
+    const float top = (box.height - th) * 0.5f;
+    const float bx = box.flipX ? box.width - box.pivot.x : box.pivot.x;
+    const float by = box.flipY ? box.height - box.pivot.y : box.pivot.y;
+    const SDL_FRect dst{box.position.x - bx + left, box.position.y - by + top, tw, th};
+    const SDL_FPoint centre{bx - left, by - top};
+    const SDL_Color color = sdlColor(c.color);
+    SDL_SetTextureColorMod(t.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(t.texture, color.a);
+    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, static_cast<double>(box.clockwise), &centre,
+                      SDL_FLIP_NONE);
+}
+
+SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
+    // Larger than the device takes: drawn scaled up from the largest it does take.
+    width = std::min(width, maxTexture_);
+    height = std::min(height, maxTexture_);
+    SpriteTextures& entry = pictures_[sprite];
+    if (entry.failed) return nullptr;
+    Sized* best = nullptr;
+    float bestRatio = kSizeTolerance;
+    for (Sized& s : entry.sizes) {
+        const float rx =
+            static_cast<float>(std::max(s.width, width)) / static_cast<float>(std::min(s.width, width));
+        const float ry =
+            static_cast<float>(std::max(s.height, height)) / static_cast<float>(std::min(s.height, height));
+        const float ratio = std::max(rx, ry);
+        if (ratio <= bestRatio) {
+            bestRatio = ratio;
+            best = &s;
+        }
+    }
+    if (best != nullptr) {
+        best->used = frame_;
+        return best->texture;
+    }
+
+    // nanosvg keeps the drawing's aspect and fits it inside the size asked for; when the catalogue's
+    // aspect differs a little, ask again for a box the drawing covers, so the picture is never stretched up.
+    const std::string file = sprite->file.string();
+    SDL_Surface* surface = rasteriseSvg(file, width, height);
+    if (surface != nullptr && (surface->w < width - 1 || surface->h < height - 1)) {
+        const float cover = std::max(static_cast<float>(width) / static_cast<float>(surface->w),
+                                     static_cast<float>(height) / static_cast<float>(surface->h));
+        if (SDL_Surface* larger = rasteriseSvg(file, pixels(static_cast<float>(surface->w) * cover),
+                                               pixels(static_cast<float>(surface->h) * cover))) {
+            SDL_FreeSurface(surface);
+            surface = larger;
+        }
+    }
+    SDL_Texture* texture = surface != nullptr ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    if (surface != nullptr) SDL_FreeSurface(surface);
+    if (texture == nullptr) {
+        entry.failed = true;
+        logLine(file + ": cannot be drawn: " + SDL_GetError());
+        return nullptr;
+    }
+    ++rasterisations_;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+
+    Sized made{texture, width, height, frame_};
+    if (static_cast<int>(entry.sizes.size()) < kMaxSizesPerSprite) {
+        entry.sizes.push_back(made);
+    } else {
+        auto oldest = std::min_element(entry.sizes.begin(), entry.sizes.end(),
+                                       [](const Sized& a, const Sized& b) { return a.used < b.used; });
+        SDL_DestroyTexture(oldest->texture);
+        *oldest = made;
+    }
+    return texture;
+}
+
+TTF_Font* Renderer::font(std::string_view name, int size) {
+    auto key = std::make_pair(std::string(name), size);
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.used = frame_;
+        return it->second.font;
+    }
+    const fs::path file = assets_.fontPath(name);
+    TTF_Font* f = TTF_WasInit() != 0 ? TTF_OpenFont(file.string().c_str(), size) : nullptr;
+    if (f == nullptr)
+        logOnce("the font " + file.string() + " cannot be opened: " + TTF_GetError());
+    else
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_.emplace(std::move(key), OpenFont{f, frame_});
+    return f;
+}
+
+const Renderer::TextTexture& Renderer::textTexture(std::string_view fontName, int size,
+                                                   std::string_view text) {
+    const TextKeyView view{fontName, size, text};
+    if (auto it = texts_.find(view); it != texts_.end()) {
+        it->second.used = frame_;
+        return it->second;
+    }
+    TextTexture made;
+    made.used = frame_;
+    if (TTF_Font* f = font(fontName, size)) {
+        for (std::size_t i = 0; i < text.size();) {
+            const std::uint32_t cp = nextCodepoint(text, i);
+            if (cp != '\n' && TTF_GlyphIsProvided32(f, cp) == 0) {
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+                logOnce("the font " + std::string(fontName) + " has no glyph for " + code + " (in \"" +
+                        std::string(text) + "\")");
+            }
+        }
+        const std::string copy(text);
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = copy.find('\n') == std::string::npos
+                                   ? TTF_RenderUTF8_Blended(f, copy.c_str(), white)
+                                   : TTF_RenderUTF8_Blended_Wrapped(f, copy.c_str(), white, 0);
+        if (surface != nullptr) {
+            made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+            made.width = surface->w;
+            made.height = surface->h;
+            SDL_FreeSurface(surface);
+            if (made.texture != nullptr) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
+        }
+        if (made.texture == nullptr) logOnce("the text \"" + copy + "\" cannot be drawn: " + TTF_GetError());
+    }
+    return texts_.emplace(TextKey{std::string(fontName), size, std::string(text)}, made).first->second;
+}
+
+void Renderer::forgetTextures() {
+    for (auto& [sprite, entry] : pictures_) {
+        for (Sized& sized : entry.sizes)
+            SDL_DestroyTexture(sized.texture);
+    }
+    pictures_.clear();
+    for (auto& [key, entry] : texts_) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    texts_.clear();
+}
+
+void Renderer::trimTextCache() {
+    if (fonts_.size() > kFontCacheSize) {
+        for (auto it = fonts_.begin(); it != fonts_.end();) {
+            if (it->second.used + 30 < frame_) {
+                if (it->second.font != nullptr) TTF_CloseFont(it->second.font);
+                it = fonts_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // Texts change (scores, counters): forget the ones not shown for a while once the cache is full.
+    if (texts_.size() <= kTextCacheSize) return;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (it->second.used + 30 < frame_) {
+            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace engine

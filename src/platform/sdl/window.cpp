@@ -1,0 +1,271 @@
+#include "platform/sdl/window.h"
+
+#include "engine/log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <algorithm>
+
+namespace engine {
+
+Window::Window() = default;
+
+Window::~Window() {
+    close();
+}
+
+std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& config) {
+    if (window_ != nullptr) return "the window is already open";
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return std::string("no display to open a window on: ") + SDL_GetError();
+        videoInitialised_ = true;
+        // With no display SDL falls back to drivers that show nothing; a window no one can see is a fault,
+        // unless those drivers were asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        const bool invisible =
+            driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+        if (invisible && (asked == nullptr || SDL_strcasecmp(asked, driver) != 0)) {
+            close();
+            return std::string("no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                               "--headless plays without one");
+        }
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               std::max(config.width, 320), std::max(config.height, 240), flags);
+    if (window_ == nullptr) {
+        std::string err = std::string("the window cannot be opened: ") + SDL_GetError();
+        close();
+        return err;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 240);
+    if (!config.software) {
+        renderer_ = SDL_CreateRenderer(
+            window_, -1, SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    }
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+        std::string err = std::string("no renderer for the window: ") + SDL_GetError();
+        close();
+        return err;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer_, &info);
+    rendererName_ = info.name != nullptr ? info.name : "unknown";
+    accelerated_ = (info.flags & SDL_RENDERER_ACCELERATED) != 0;
+    // The software renderer reports vsync but presents at once.
+    vsync_ = accelerated_ && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    readRefreshRate();
+
+    drawing_ = std::make_unique<Renderer>(renderer_, runtime.assets());
+    if (auto err = drawing_->checkDefaultFont()) {
+        close();
+        return err;
+    }
+    runtime_ = &runtime;
+    collector_ = runtime.system<DrawCollector>();
+    if (collector_ == nullptr) {
+        ownCollector_ = std::make_unique<DrawCollector>();
+        collector_ = ownCollector_.get();
+        runtime.addSystem(collector_);
+    }
+    runtime.addSystem(this);
+    setIcon();
+    updateView();
+    restartClock_ = true;
+    return std::nullopt;
+}
+
+void Window::close() {
+    if (runtime_ != nullptr) {
+        runtime_->removeSystem(this);
+        if (ownCollector_) runtime_->removeSystem(ownCollector_.get());
+        if (paused_) runtime_->applicationPause(false);
+    }
+    runtime_ = nullptr;
+    collector_ = nullptr;
+    ownCollector_.reset();
+    drawing_.reset();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    if (videoInitialised_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInitialised_ = false;
+    paused_ = false;
+}
+
+void Window::setIcon() {
+    const std::string file = (runtime_->assets().root() / "icons" / "undertow.svg").string();
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    SDL_Surface* icon = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, 128, 128) : nullptr;
+    if (rw != nullptr) SDL_RWclose(rw);
+    if (icon == nullptr) {
+        logOnce(file + ": the window icon cannot be read: " + SDL_GetError());
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
+void Window::pumpEvents() {
+    if (window_ == nullptr) return;
+    const Uint32 id = SDL_GetWindowID(window_);
+    auto handle = [&](const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
+        case SDL_RENDER_DEVICE_RESET: // the textures are gone with the device
+            drawing_->forgetTextures();
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.windowID == id) handleWindowEvent(e.window.event);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (e.key.repeat == 0) toggleFullscreen();
+                break;
+            }
+            feeder_.handle(e, runtime_->input());
+            break;
+        default:
+            feeder_.handle(e, runtime_->input());
+            break;
+        }
+    };
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0)
+        handle(e);
+    // Minimised: no frames (nothing is seen, and vsync would not hold the loop back), just wait.
+    while (minimised_ && !closeRequested_) {
+        if (SDL_WaitEventTimeout(&e, 250) != 0) handle(e);
+        while (SDL_PollEvent(&e) != 0)
+            handle(e);
+    }
+    updateView();
+}
+
+void Window::handleWindowEvent(std::uint8_t event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        runtime_->input().releaseAllTouches(); // the releases will not be seen
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+    // Not hidden and shown: SDL hides and shows a window while it makes the renderer.
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        break;
+    case SDL_WINDOWEVENT_CLOSE:
+        closeRequested_ = true;
+        break;
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+        readRefreshRate();
+        break;
+    default:
+        break;
+    }
+    updatePause();
+}
+
+void Window::updatePause() {
+    const bool pause = !focused_ || minimised_;
+    if (pause == paused_) return;
+    paused_ = pause;
+    runtime_->applicationPause(pause);
+    if (!pause) restartClock_ = true; // the time away is not game time
+}
+
+void Window::updateView() {
+    int ow = 0;
+    int oh = 0;
+    int ww = 0;
+    int wh = 0;
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetWindowSize(window_, &ww, &wh);
+    view_ = letterboxView(ow, oh);
+    runtime_->setViewSize({static_cast<float>(view_.width), static_cast<float>(view_.height)});
+    feeder_.setMapping({static_cast<float>(ww), static_cast<float>(wh)},
+                       {static_cast<float>(ow), static_cast<float>(oh)}, view_);
+}
+
+std::uint32_t Window::id() const {
+    return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+}
+
+bool Window::fullscreen() const {
+    return window_ != nullptr && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void Window::toggleFullscreen() {
+    if (window_ == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logOnce(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+}
+
+void Window::readRefreshRate() {
+    SDL_DisplayMode mode{};
+    const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+    refreshRate_ = SDL_GetCurrentDisplayMode(display, &mode) == 0 ? mode.refresh_rate : 0;
+}
+
+double Window::nextFrameSeconds() {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double period = 1.0 / (refreshRate_ > 0 ? refreshRate_ : 60);
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (restartClock_) {
+        restartClock_ = false;
+        lastCounter_ = now;
+        return period;
+    }
+    // Without vsync, or where it does not hold (a frame far shorter than the display's), wait out
+    // the display's period so the loop does not spin. A vsynced frame is never held back.
+    const double elapsed = static_cast<double>(now - lastCounter_) / frequency;
+    if ((!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75)) {
+        SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
+        now = SDL_GetPerformanceCounter();
+    }
+    const double seconds = static_cast<double>(now - lastCounter_) / frequency;
+    lastCounter_ = now;
+    return std::min(seconds, kLongestFrame);
+}
+
+void Window::draw(Runtime& runtime) {
+    if (renderer_ == nullptr) return;
+    const DrawList& list =
+        collector_->collect(runtime, {static_cast<float>(view_.width), static_cast<float>(view_.height)});
+    drawing_->render(list, view_);
+    SDL_RenderPresent(renderer_);
+    warmUp(runtime);
+}
+
+void Window::warmUp(Runtime& runtime) {
+    // Look again now and then: scenes change, and sprites change their pictures.
+    if (aheadNext_ >= ahead_.commands().size()) {
+        if (runtime.frameCount() < aheadFrame_ + 60 && aheadFrame_ != 0) return;
+        aheadFrame_ = runtime.frameCount() + 1;
+        DrawCollector::collectAllSprites(runtime, ahead_);
+        aheadNext_ = 0;
+    }
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double budget = kWarmUpShare / (refreshRate_ > 0 ? refreshRate_ : 60);
+    const Uint64 start = SDL_GetPerformanceCounter();
+    const CameraView& camera = collector_->list().camera;
+    while (aheadNext_ < ahead_.commands().size() &&
+           static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency < budget) {
+        drawing_->prepare(ahead_.commands()[aheadNext_++], camera, view_);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,103 @@
+// The game's window: an SDL window with a hardware-accelerated, vsynced renderer where the machine
+// has one (software rendering otherwise), resizable, F11 for fullscreen, drawn at the output's full
+// pixel size on high-DPI screens. It takes part in the frame as a system: its draw shows the frame.
+#pragma once
+
+#include "engine/draw/collector.h"
+#include "platform/sdl/renderer.h"
+#include "engine/runtime.h"
+#include "platform/sdl/input.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct SDL_Window;
+struct SDL_Renderer;
+
+namespace engine {
+
+struct WindowConfig {
+    std::string title = "Undertow";
+    int width = 1280; // points (the window manager's units; pixels may be more on high-DPI screens)
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool software = false; // skip the accelerated renderer
+};
+
+class Window : public System {
+public:
+    // Frames longer than this count as this long: a stall (a drag, a slow load) must not be caught up
+    // in a burst of fixed steps. Longer than a 30 Hz frame, so every common display rate runs true.
+    static constexpr double kLongestFrame = 0.05; // seconds
+
+    Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    ~Window() override;
+
+    // Opens the window and joins the runtime's frame; a one-line reason on failure.
+    std::optional<std::string> open(Runtime& runtime, const WindowConfig& config);
+    // Leaves the runtime and closes the window (also done by the destructor).
+    void close();
+
+    // Handles the waiting events: input goes to the runtime's input, F11 toggles fullscreen, losing
+    // focus or being minimised pauses the application, closing the window asks to quit. While the
+    // window is minimised it waits for events instead of running frames. Also sets the view size.
+    void pumpEvents();
+    bool closeRequested() const { return closeRequested_; }
+    // Real seconds since the previous call (SDL's performance counter), at most kLongestFrame. Without
+    // working vsync it first waits out the display's frame period so the loop does not spin.
+    double nextFrameSeconds();
+
+    void toggleFullscreen();
+    bool fullscreen() const;
+    const std::string& rendererName() const { return rendererName_; }
+    bool vsync() const { return vsync_; }
+    bool accelerated() const { return accelerated_; }
+    int refreshRate() const { return refreshRate_; }
+    ViewRect view() const { return view_; }
+    std::uint32_t id() const; // SDL's window id, which window events carry
+
+    void draw(Runtime& runtime) override;
+
+    // Pictures waiting in the scene (segments off stage, their obstacles) are rasterised a few at a
+    // time after frames are shown, so they do not stall the frame they first appear in.
+    static constexpr double kWarmUpShare = 0.25; // of the display's frame period, at most per frame
+
+private:
+    void handleWindowEvent(std::uint8_t event);
+    void updatePause();
+    void updateView();
+    void setIcon();
+    void readRefreshRate();
+    void warmUp(Runtime& runtime);
+
+    Runtime* runtime_ = nullptr;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<Renderer> drawing_;
+    std::unique_ptr<DrawCollector> ownCollector_;
+    DrawCollector* collector_ = nullptr;
+    InputFeeder feeder_;
+    DrawList ahead_;
+    std::size_t aheadNext_ = 0;
+    std::uint64_t aheadFrame_ = 0;
+    ViewRect view_;
+    std::string rendererName_;
+    bool videoInitialised_ = false;
+    bool vsync_ = false;
+    bool accelerated_ = false;
+    bool closeRequested_ = false;
+    bool focused_ = true;
+    bool minimised_ = false;
+    bool paused_ = false;
+    bool restartClock_ = true;
+    int refreshRate_ = 0;
+    std::uint64_t lastCounter_ = 0;
+};
+
+} // namespace engine
