@@ -2,12 +2,12 @@
 
 #include "core/game_manager.h"
 #include "core/game_types.h"
-#include "engine/draw_collector.h"
+#include "engine/draw/collector.h"
 #include "engine/event.h"
 #include "engine/log.h"
-#include "engine/platform_openal.h"
+#include "platform/openal/device.h"
 #include "engine/scene_file.h"
-#include "engine/ui_system.h"
+#include "engine/ui/system.h"
 #include "world/scene_control.h"
 
 #include <cstdio>

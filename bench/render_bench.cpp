@@ -5,8 +5,8 @@
 #include "alloc_counter.h"
 #include "bench_game.h"
 #include "bench_table.h"
-#include "engine/draw_collector.h"
-#include "engine/render_headless.h"
+#include "engine/draw/collector.h"
+#include "platform/sdl/headless_renderer.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -13,7 +13,7 @@
 // carry their obstacles, the swimmer is pushed); the bare world only falls and collides.
 #include "bench_game.h"
 #include "bench_table.h"
-#include "engine/physics_world.h"
+#include "engine/physics/world.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
