@@ -24,6 +24,10 @@ void PlayerAnimation::describe(engine::TypeBuilder<PlayerAnimation>& t) {
         });
 }
 
+void PlayerAnimation::onCreate() {
+    if (auto* body = object().getComponent<PlayerControl>()) body->attachAnimation();
+}
+
 void PlayerAnimation::onFirstFrame() {
     animator = object().getComponent<engine::Animator>();
     setParameters(true, false, false, false, "Idle");
@@ -62,7 +66,7 @@ void PlayerAnimation::setParameters(bool idle, bool swim, bool dead, bool suffoc
     animator->setBool("Dead", dead);
     animator->setBool("Suffocate", suffocate);
     state_ = state;
-    if (auto* body = object().getComponent<PlayerControl>()) body->traceState();
+    if (auto* body = object().getComponent<PlayerControl>()) body->setAnimationState(state_);
 }
 
 void PlayerAnimation::setStars(bool active) {

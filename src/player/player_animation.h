@@ -20,6 +20,7 @@ public:
     static void describe(engine::TypeBuilder<PlayerAnimation>& t);
 
 protected:
+    void onCreate() override;
     void onFirstFrame() override;
 
 private:

@@ -5,7 +5,6 @@
 #include "core/game_manager.h"
 #include "engine/trace.h"
 #include "player/bubble_control.h"
-#include "player/player_animation.h"
 #include "ui/menu_manager.h"
 
 void PlayerControl::describe(engine::TypeBuilder<PlayerControl>& t) {
@@ -137,19 +136,28 @@ void PlayerControl::setAlive(bool value) {
     traceState();
 }
 
+void PlayerControl::setAnimationState(std::string_view state) {
+    animationState_ = state;
+    traceState();
+}
+
+void PlayerControl::onFirstFrame() {
+    started_ = true;
+    traceState();
+}
+
 void PlayerControl::traceState() {
     engine::Trace* t = engine::Trace::active();
-    if (t == nullptr) return;
-    const auto* animation = object().getComponent<PlayerAnimation>();
-    const std::string_view anim = animation != nullptr ? animation->state() : std::string_view{};
+    if (t == nullptr || !started_) return;
+    const std::string_view anim = animationState_;
     // The animation's state is known from its first frame on; until then there is nothing to report.
-    if (animation != nullptr && anim.empty()) return;
+    if (hasAnimation_ && anim.empty()) return;
     if (traced_ && tracedAlive_ == alive && tracedAnim_ == anim) return;
     traced_ = true;
     tracedAlive_ = alive;
     tracedAnim_ = anim;
     auto r = t->record("player");
     r.boolean("alive", alive);
-    if (animation != nullptr) r.str("anim", anim);
+    if (hasAnimation_) r.str("anim", anim);
     r.end();
 }

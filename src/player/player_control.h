@@ -33,14 +33,17 @@ public:
     bool isAlive() const { return alive; }
     // The current tilt in degrees, counter-clockwise positive.
     float tilt() const { return rotationZ; }
-    // Writes the trace's "player" record when the swimmer's life or animation state changed.
-    void traceState();
+    // The swimmer's animation says it is there (when created) and tells each change of its state
+    // ("Idle", "Swim", "Dead", "Suffocate"); the trace's "player" record carries both.
+    void attachAnimation() { hasAnimation_ = true; }
+    void setAnimationState(std::string_view state);
 
     static void describe(engine::TypeBuilder<PlayerControl>& t);
 
 protected:
     void onCreate() override;
     void onEnable() override;
+    void onFirstFrame() override;
     void onFixedStep() override;
     void onTriggerBegin(const engine::Contact& contact) override;
     void onCollisionBegin(const engine::Contact& contact) override;
@@ -48,6 +51,8 @@ protected:
 
 private:
     void setAlive(bool value);
+    // Writes the trace's "player" record when the swimmer's life or animation state changed.
+    void traceState();
 
     engine::Vec2 movement{}; // the body's velocity as read in the last fixed step, before the damping
     engine::RigidBody* rigidbodyComponent = nullptr;
@@ -56,6 +61,9 @@ private:
     bool alive = false;
     ::GameManager* GameManager = nullptr;
 
+    bool hasAnimation_ = false;
+    bool started_ = false; // the record starts at the first frame, once the animation has said it is there
+    std::string_view animationState_;
     bool traced_ = false;
     bool tracedAlive_ = false;
     std::string_view tracedAnim_;

@@ -1,9 +1,7 @@
 """The shop panel: the leaf shop (what the panel shows by default) and the skin shop over it."""
 
 from scenekit import comp, image, obj, rect, text
-
-DARK = "#0d3b66"
-LABEL = 3.0
+from widgets import DARK, LABEL, button, label, panel
 
 LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean outflow", "Clean beach", "Wind farm",
               "Mangrove"]
@@ -68,7 +66,6 @@ def tab(name, action, picture, pos):
 
 def shop_menu():
     # The back button sits on the shop panel itself so it also closes the skin shop's view.
-    from ui import button, label, panel
     # The skin shop covers the leaf shop's panel with an opaque backing of its own, inside the panel's rim.
     backing = (PANEL_SIZE[0] - 40, PANEL_SIZE[1] - 40)
     skin_shop = obj("SkinShop", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), oid="skinshop", panel=True,
