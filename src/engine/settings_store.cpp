@@ -187,6 +187,7 @@ bool SettingsStore::writeFile() {
             ::close(dir);
         }
         writeFailedReported_ = false;
+        if (writtenHook_) writtenHook_();
         return true;
     }
     const std::string why = std::strerror(errno);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +35,9 @@ public:
     // End-of-frame write-through of changes made during the frame.
     void flush();
     bool dirty() const { return dirty_; }
+    // Called after every write of the file that succeeded (the browser copies the file to lasting
+    // storage from here).
+    void setWrittenHook(std::function<void()> hook) { writtenHook_ = std::move(hook); }
 
     std::filesystem::path filePath() const;
     const std::map<std::string, int, std::less<>>& values() const { return values_; }
@@ -52,6 +56,7 @@ private:
     bool dirty_ = false;
     bool writeFailedReported_ = false;
     bool keptCopy_ = false;
+    std::function<void()> writtenHook_;
 };
 
 } // namespace engine

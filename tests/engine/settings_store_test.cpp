@@ -117,3 +117,20 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFileAndReportsOnce) {
     EXPECT_EQ(again.getInt("CoinsTotal"), 10);
     EXPECT_EQ(store.getInt("CoinsTotal"), 12); // nothing is lost in memory
 }
+
+TEST_F(SettingsStoreTest, TheWrittenHookRunsAfterEachWriteOfTheFile) {
+    SettingsStore store(dir);
+    int written = 0;
+    std::string seen;
+    store.setWrittenHook([&] {
+        ++written;
+        seen = read(dir / SettingsStore::kFileName); // the file is in place when the hook runs
+    });
+    store.setInt("CoinsTotal", 1);
+    store.flush();
+    EXPECT_EQ(written, 1);
+    EXPECT_NE(seen.find("\"CoinsTotal\": 1"), std::string::npos);
+    store.flush(); // nothing changed: no write, no call
+    store.save();
+    EXPECT_EQ(written, 1);
+}
