@@ -1,18 +1,23 @@
 #include "platform/openal/device.h"
 
-#define AL_ALEXT_PROTOTYPES
 #include "engine/log.h"
+#include "platform/openal/clip_decoder.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The loopback device (a silent, deterministic mix for machines without a sound card, and for tests) is
+// OpenAL Soft's extension; a browser always has an output, and emscripten's OpenAL lacks it.
+#ifndef __EMSCRIPTEN__
+#define UNDERTOW_OPENAL_LOOPBACK 1
+#define AL_ALEXT_PROTOTYPES
 #include <AL/alext.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
-#include <sndfile.h>
 #include <unistd.h>
 
 namespace engine {
@@ -88,38 +93,20 @@ struct OpenAlDevice::Impl {
 
 namespace {
 
-// Reads the whole clip into a 16-bit buffer; logs one line naming the file when it cannot.
+// Decodes the whole clip into a 16-bit buffer; logs one line naming the file when it cannot.
 ALuint loadClip(const fs::path& file) {
-    SF_INFO info{};
-    SNDFILE* in = sf_open(file.c_str(), SFM_READ, &info);
-    if (in == nullptr) {
-        logLine(file.string() + ": cannot be read as a sound (" + sf_strerror(nullptr) + ")");
+    DecodedClip clip;
+    if (auto err = decodeClip(file, clip)) {
+        logLine(*err);
         return 0;
     }
-    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0) {
-        logLine(file.string() + ": a sound clip must be mono or stereo and not empty (it has " +
-                std::to_string(info.channels) + " channels, " + std::to_string(info.frames) + " frames)");
-        sf_close(in);
-        return 0;
-    }
-    // Read as floats (libsndfile scales every format to -1..1) and convert with clamping.
-    std::vector<float> samples(static_cast<std::size_t>(info.frames) *
-                               static_cast<std::size_t>(info.channels));
-    const sf_count_t frames = sf_readf_float(in, samples.data(), info.frames);
-    sf_close(in);
-    if (frames <= 0) {
-        logLine(file.string() + ": holds no readable sound");
-        return 0;
-    }
-    std::vector<ALshort> pcm(static_cast<std::size_t>(frames) * static_cast<std::size_t>(info.channels));
-    for (std::size_t i = 0; i < pcm.size(); ++i) {
-        pcm[i] = static_cast<ALshort>(std::lrint(std::clamp(samples[i], -1.0f, 1.0f) * 32767.0f));
-    }
+    const std::vector<std::int16_t>& pcm = clip.samples;
+    const int channels = clip.channels;
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(ALshort)), info.samplerate);
+    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                 static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip.sampleRate);
     if (const ALenum err = alGetError(); err != AL_NO_ERROR) {
         logLine(file.string() + ": the sound library refused the clip (" + alGetString(err) + ")");
         if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
@@ -181,6 +168,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openDefault() {
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate) {
+#ifdef UNDERTOW_OPENAL_LOOPBACK
     if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->device = alcLoopbackOpenDeviceSOFT(nullptr);
@@ -206,6 +194,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate) {
     impl->rate = sampleRate;
     impl->scratch.resize(2 * 1024);
     return std::unique_ptr<OpenAlDevice>(new OpenAlDevice(std::move(impl)));
+#else
+    (void)sampleRate;
+    return nullptr;
+#endif
 }
 
 AudioDevice::Voice OpenAlDevice::createVoice(const VoiceSettings& settings) {
@@ -309,7 +301,9 @@ void OpenAlDevice::update(double realSeconds) {
     const int chunk = static_cast<int>(impl_->scratch.size() / 2);
     while (frames > 0) {
         const int n = std::min(frames, chunk);
+#ifdef UNDERTOW_OPENAL_LOOPBACK
         alcRenderSamplesSOFT(impl_->device, impl_->scratch.data(), n);
+#endif
         frames -= n;
     }
 }
@@ -331,7 +325,9 @@ void OpenAlDevice::render(std::vector<float>& out, int frames) {
     out.assign(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
     if (!impl_->loopback || frames <= 0) return;
     impl_->makeCurrent();
+#ifdef UNDERTOW_OPENAL_LOOPBACK
     alcRenderSamplesSOFT(impl_->device, out.data(), frames);
+#endif
 }
 
 void OpenAlDevice::setKeepTime(bool keep) {
