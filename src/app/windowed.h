@@ -3,6 +3,10 @@
 
 #include "engine/runtime.h"
 
+namespace engine {
+class Window;
+}
+
 #include <functional>
 #include <string>
 
@@ -18,9 +22,12 @@ struct WindowedOptions {
     std::function<void(engine::Runtime&, double seconds)> beforeFrame;
     // Each frame after it was shown.
     std::function<void(engine::Runtime&)> afterFrame;
+    // Once, when the window is open and before its first frame (the browser build hooks the page in here).
+    std::function<void(engine::Runtime&, engine::Window&)> opened;
     long long maxFrames = 0; // 0: until the window is closed or the game quits
 };
 
-// Opens the window and runs frames at the display's rate until the window is closed or the game
-// asks to quit. Returns 0, or 1 when the window cannot be opened (the reason is printed).
+// Opens the window and runs frames at the display's rate, one call of the platform's frame loop each,
+// until the window is closed or the game asks to quit. Returns 0, or 1 when the window cannot be opened
+// (the reason is printed). In a browser it does not return: the page runs the frames.
 int runWindowed(engine::Runtime& runtime, const WindowedOptions& options);

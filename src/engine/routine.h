@@ -4,7 +4,7 @@
 // capturing lambda called as a temporary would leave the coroutine with dangling captures.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstddef>
 #include <exception>
 #include <utility>

@@ -9,7 +9,7 @@
 //   6. end of frame: destroys, the settings store's write-through, a requested scene change.
 #pragma once
 
-#include <coroutine>
+#include "engine/coroutine.h"
 #include <cstdint>
 #include <filesystem>
 #include <functional>
