@@ -1,6 +1,6 @@
 #include "app/windowed.h"
 
-#include "platform/frame_loop.h"
+#include "platform/host.h"
 #include "platform/sdl/window.h"
 
 #include <cstdio>
@@ -38,7 +38,7 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
     std::fprintf(stderr, "undertow: drawing with %s (%s, vsync %s), view %dx%d pixels\n",
                  window.rendererName().c_str(), window.accelerated() ? "accelerated" : "software",
                  window.vsync() ? "on" : "off", window.view().width, window.view().height);
-    if (options.opened) options.opened(runtime, window);
+    platform::connectHost(runtime, window);
     long long frames = 0;
     platform::runFrameLoop([&] { return windowFrame(runtime, window, options, frames); });
     window.close();

@@ -3,10 +3,6 @@
 
 #include "engine/runtime.h"
 
-namespace engine {
-class Window;
-}
-
 #include <functional>
 #include <string>
 
@@ -22,8 +18,6 @@ struct WindowedOptions {
     std::function<void(engine::Runtime&, double seconds)> beforeFrame;
     // Each frame after it was shown.
     std::function<void(engine::Runtime&)> afterFrame;
-    // Once, when the window is open and before its first frame (the browser build hooks the page in here).
-    std::function<void(engine::Runtime&, engine::Window&)> opened;
     long long maxFrames = 0; // 0: until the window is closed or the game quits
 };
 

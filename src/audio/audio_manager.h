@@ -27,6 +27,7 @@ public:
 
     // The three music records, governed by the music toggle; every other record follows the sound toggle.
     static constexpr std::string_view kMusic[] = {"Theme", "TitleMusic", "waterAmbience"};
+    static constexpr double kDeathBuzz = 0.2; // seconds the device vibrates when the swimmer dies
     static bool isMusic(std::string_view name);
 
     std::vector<Sound> Sounds;

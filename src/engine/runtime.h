@@ -94,6 +94,12 @@ public:
     // device the next time they are used.
     AudioDevice& audio() const { return *audio_; }
     void setAudioDevice(std::unique_ptr<AudioDevice> device);
+    // A short buzz of the device where it has a vibrator (a phone's browser); nothing elsewhere, and
+    // nothing until the platform installs one.
+    void setVibrator(std::function<void(double seconds)> vibrator) { vibrator_ = std::move(vibrator); }
+    void vibrate(double seconds) const {
+        if (vibrator_) vibrator_(seconds);
+    }
     TypeRegistry& types() { return TypeRegistry::global(); }
     const RuntimeConfig& config() const { return config_; }
     // Pixel size of the letterboxed view the game is shown in (the headless render size when headless).
@@ -207,6 +213,7 @@ private:
     Input input_;
     Assets assets_;
     std::unique_ptr<AudioDevice> audio_; // before the scene, so it outlives every source
+    std::function<void(double)> vibrator_;
     std::vector<System*> systems_;
     std::vector<std::unique_ptr<System>> ownedSystems_;
     std::vector<std::unique_ptr<SceneObject>> roots_;

@@ -1,4 +1,4 @@
-#include "platform/frame_loop.h"
+#include "platform/host.h"
 
 namespace platform {
 
@@ -7,5 +7,8 @@ void runFrameLoop(std::function<bool()> frame) {
     while (frame()) {
     }
 }
+
+// A desktop's window events (focus, minimising) reach the window itself; its store is on disk at once.
+void connectHost(engine::Runtime&, engine::Window&) {}
 
 } // namespace platform

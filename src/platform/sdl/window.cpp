@@ -178,8 +178,13 @@ void Window::handleWindowEvent(std::uint8_t event) {
     updatePause();
 }
 
+void Window::setHostHidden(bool hidden) {
+    hostHidden_ = hidden;
+    if (runtime_ != nullptr) updatePause();
+}
+
 void Window::updatePause() {
-    const bool pause = !focused_ || minimised_;
+    const bool pause = !focused_ || minimised_ || hostHidden_;
     if (pause == paused_) return;
     paused_ = pause;
     runtime_->applicationPause(pause);
@@ -232,7 +237,13 @@ double Window::nextFrameSeconds() {
     // Without vsync, or where it does not hold (a frame far shorter than the display's), wait out
     // the display's period so the loop does not spin. A vsynced frame is never held back.
     const double elapsed = static_cast<double>(now - lastCounter_) / frequency;
-    if ((!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75)) {
+#ifdef __EMSCRIPTEN__
+    // The browser's animation frames pace the loop; a wait here would only spin.
+    const bool wait = false;
+#else
+    const bool wait = (!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75);
+#endif
+    if (wait) {
         SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
         now = SDL_GetPerformanceCounter();
     }

@@ -53,6 +53,10 @@ public:
     // working vsync it first waits out the display's frame period so the loop does not spin.
     double nextFrameSeconds();
 
+    // The page the game runs in is hidden (a browser tab in the background, a phone's screen off): the
+    // application pauses as when the window is minimised, and the time away is not game time.
+    void setHostHidden(bool hidden);
+
     void toggleFullscreen();
     bool fullscreen() const;
     const std::string& rendererName() const { return rendererName_; }
@@ -94,6 +98,7 @@ private:
     bool closeRequested_ = false;
     bool focused_ = true;
     bool minimised_ = false;
+    bool hostHidden_ = false;
     bool paused_ = false;
     bool restartClock_ = true;
     int refreshRate_ = 0;

@@ -1,0 +1,24 @@
+// What the program asks of the platform it runs on, beyond the window: the frame loop and the host's
+// own events. Each back end implements it; the build links one.
+#pragma once
+
+#include <functional>
+
+namespace engine {
+class Runtime;
+class Window;
+} // namespace engine
+
+namespace platform {
+
+// Calls `frame` once per displayed frame until it returns false. On the desktop that is a plain loop
+// and the call returns; in a browser each call is one animation frame, the page keeps running after
+// main() has handed the loop over, and the call never returns (so what the caller keeps on its stack
+// lives on).
+void runFrameLoop(std::function<bool()> frame);
+
+// Joins the host's events to the game once its window is open: in a browser the page's visibility
+// (pause), the store's push to lasting storage and the vibrator; nothing on the desktop.
+void connectHost(engine::Runtime& runtime, engine::Window& window);
+
+} // namespace platform

@@ -1,0 +1,95 @@
+// The game in a browser page. The page (page/loader.js) downloads the build, mounts the store's folder
+// on IndexedDB and starts main(); from then on:
+//   - each animation frame runs one frame of the game (the browser paces it; nothing waits here);
+//   - the page hidden (another tab, the screen off) pauses the application, shown again resumes it;
+//   - every write of the store is pushed to IndexedDB at once, and again when the page hides, so a tab
+//     closed right after a purchase keeps it;
+//   - the swimmer's death buzzes a phone that has a vibrator.
+#include "platform/host.h"
+
+#include "engine/runtime.h"
+#include "platform/sdl/window.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+std::function<bool()> gFrame;
+engine::Window* gWindow = nullptr;
+
+void animationFrame(void*) {
+    if (gFrame && !gFrame()) {
+        // The game asked to end: a page has nowhere to go, so the frames stop and the page stays.
+        emscripten_cancel_main_loop();
+        gFrame = {};
+    }
+}
+
+// Pushes the store's folder to IndexedDB. Pushes asked for while one runs are joined into one more
+// after it; a failure is said once on the console's information level (the page already tells the
+// player when the store cannot be kept).
+EM_JS(void, pushStore, (), {
+    if (!Module.undertowStorePush) {
+        Module.undertowStorePush = {running: false, again: false, failed: false};
+    }
+    var push = Module.undertowStorePush;
+    if (push.running) {
+        push.again = true;
+        return;
+    }
+    push.running = true;
+    var run = function() {
+        FS.syncfs(false, function(error) {
+            if (error && !push.failed) {
+                push.failed = true;
+                console.info('undertow: the store cannot be kept in IndexedDB (' + error + ')');
+            }
+            if (push.again) {
+                push.again = false;
+                run();
+            } else {
+                push.running = false;
+            }
+        });
+    };
+    run();
+});
+
+EM_JS(void, vibrateFor, (int milliseconds), {
+    if (navigator.vibrate && navigator.userActivation && navigator.userActivation.hasBeenActive) {
+        navigator.vibrate(milliseconds);
+    }
+});
+
+EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (gWindow != nullptr) gWindow->setHostHidden(event->hidden != 0);
+    if (event->hidden != 0) pushStore();
+    return EM_FALSE;
+}
+
+} // namespace
+
+namespace platform {
+
+void runFrameLoop(std::function<bool()> frame) {
+    gFrame = std::move(frame);
+    // 0 frames a second: the browser's animation frames. Simulating an endless loop leaves main()
+    // here for good, its stack intact, while the page runs the frames.
+    emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 1);
+}
+
+void connectHost(engine::Runtime& runtime, engine::Window& window) {
+    gWindow = &window;
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, visibilityChanged);
+    EmscriptenVisibilityChangeEvent now{};
+    if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden != 0)
+        window.setHostHidden(true);
+    runtime.store().setWrittenHook([] { pushStore(); });
+    runtime.setVibrator([](double seconds) { vibrateFor(static_cast<int>(std::lround(seconds * 1000.0))); });
+}
+
+} // namespace platform
