@@ -1,0 +1,158 @@
+// Offline and updates: after one visit the service worker holds the whole build, so the game starts with
+// the network off and the server gone; a new build on the host waits until no page of the old one is
+// open, and a page never gets files of two builds.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveSite} from './support.mjs';
+
+function buildHash(site) {
+  return /const BUILD = \{"files": \{.*?\}, "hash": "([0-9a-f]+)"\}/.exec(readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+}
+
+// The page's worker is active and has put every file of its build into the cache.
+async function offlineCopyReady(game) {
+  return game.page.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const worker = registration.active;
+    if (worker.state !== 'activated') {
+      await new Promise((resolve) => worker.addEventListener('statechange', () => worker.state === 'activated' && resolve()));
+    }
+    return caches.keys();
+  });
+}
+
+describe('offline', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  it('starts the game with the network off after one visit', async () => {
+    const url = server.url + '?trace=1&seed=1';
+    const first = await Game.open(browser, url);
+    await first.ready();
+    const caches = await offlineCopyReady(first);
+    assert.deepEqual(caches, ['undertow:/:' + buildHash(SITE)]);
+    await server.stop();
+    await first.page.setOfflineMode(true);
+    const game = new Game(first.page);
+    await first.page.reload({waitUntil: 'load'});
+    await game.ready();
+    assert.ok(await first.page.evaluate(() => navigator.serviceWorker.controller !== null), 'answered by the worker');
+    await game.tap(SPOT.play);
+    await game.event('GameManager.OnGameStart', {timeout: 10000});
+    game.assertNoErrors();
+    await first.page.close();
+  });
+});
+
+describe('updates', () => {
+  let profile;
+  let browser;
+  const scratch = mkdtempSync(path.join(tmpdir(), 'undertow-update-'));
+  before(async () => {
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  after(async () => {
+    await browser?.close();
+    dropProfile(profile);
+    rmSync(scratch, {recursive: true, force: true});
+  });
+
+  it('keeps each page on one build and takes a new build only when no old page is open', async () => {
+    // Build B: the same game with one byte more in undertow.js, assembled by make_site like any build.
+    const buildB = path.join(scratch, 'build');
+    cpSync(SITE, path.join(scratch, 'a'), {recursive: true});
+    cpSync(SITE, buildB, {recursive: true});
+    appendFileSync(path.join(buildB, 'undertow.js'), '\n// build B\n');
+    execFileSync(path.join(ROOT, 'tools/web/make_site'), ['--build', buildB, '--out', path.join(scratch, 'b')], {stdio: 'ignore'});
+    const hashA = buildHash(path.join(scratch, 'a'));
+    const hashB = buildHash(path.join(scratch, 'b'));
+    assert.notEqual(hashA, hashB);
+
+    const serverA = await serveSite(path.join(scratch, 'a'));
+    const url = serverA.url + '?trace=1';
+    const port = new URL(serverA.url).port;
+    const old = await Game.open(browser, url);
+    await old.ready();
+    await offlineCopyReady(old);
+    await serverA.stop();
+
+    // The host now has build B, on the same address.
+    const serverB = await serveSiteOnPort(path.join(scratch, 'b'), port);
+    try {
+      const second = await Game.open(browser, url);
+      await second.ready();
+      const seen = await second.page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.getRegistration();
+        await registration.update().catch(() => {});
+        await new Promise((resolve) => setTimeout(resolve, 1500));
+        const script = await (await fetch('undertow.js')).text();
+        return {fromB: script.includes('// build B'), waiting: Boolean(registration.waiting || registration.installing)};
+      });
+      assert.equal(seen.fromB, false, 'a page opened while a page of build A is open gets build A whole');
+      assert.ok(seen.waiting, 'build B waits');
+      second.assertNoErrors();
+      old.assertNoErrors();
+      await second.page.close();
+      await old.page.close();
+
+      // No page of A left: the next visit is build B, and A's copy is gone.
+      const next = await Game.open(browser, url);
+      await next.ready();
+      let state = null;
+      for (let i = 0; i < 5; ++i) {
+        state = await next.page.evaluate(async () => ({
+          fromB: (await (await fetch('undertow.js')).text()).includes('// build B'),
+          caches: await caches.keys(),
+          controlled: navigator.serviceWorker.controller !== null,
+        }));
+        if (state.fromB && state.controlled) break;
+        await next.page.reload({waitUntil: 'load'});
+        await new Game(next.page).ready().catch(() => {});
+      }
+      assert.ok(state.fromB && state.controlled, 'build B once build A has no page: ' + JSON.stringify(state));
+      assert.deepEqual(state.caches, ['undertow:/:' + hashB]);
+    } finally {
+      await serverB.stop();
+    }
+  });
+});
+
+async function serveSiteOnPort(site, port) {
+  // serve.mjs on a given port (the address the worker was registered at); retried while the old one closes.
+  const {spawn} = await import('node:child_process');
+  for (let attempt = 0; ; ++attempt) {
+    const child = spawn(process.execPath, [path.join(ROOT, 'tools/web/serve.mjs'), site, '--port', port], {stdio: ['ignore', 'pipe', 'pipe']});
+    const ok = await new Promise((resolve) => {
+      child.stdout.on('data', (chunk) => /serving/.test(String(chunk)) && resolve(true));
+      child.on('exit', () => resolve(false));
+    });
+    if (ok) {
+      return {
+        async stop() {
+          if (child.exitCode !== null) return;
+          const gone = new Promise((resolve) => child.once('exit', resolve));
+          child.kill('SIGTERM');
+          await gone;
+        },
+      };
+    }
+    if (attempt > 20) throw new Error('cannot serve on port ' + port);
+    await new Promise((resolve) => setTimeout(resolve, 250));
+  }
+}

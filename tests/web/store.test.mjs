@@ -1,0 +1,96 @@
+// Progress lives in the browser: a purchase made in the shop is in IndexedDB, and the game has it after a
+// reload and after the browser is closed and started again on the same profile.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import {Game, SPOT, artifactDir, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+
+const OUT = artifactDir('store');
+const SETTINGS = '/undertow/settings.json';
+
+// The store file as IndexedDB holds it, once it satisfies `wanted` (the game pushes it after each write).
+async function storedSettings(game, wanted, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let last = null;
+  for (;;) {
+    const files = await game.storeFiles();
+    if (files[SETTINGS]) {
+      try {
+        last = JSON.parse(files[SETTINGS]);
+        if (wanted(last)) return last;
+      } catch {
+        // a file being replaced
+      }
+    }
+    if (Date.now() > end) assert.fail('IndexedDB never held the wanted settings; last: ' + JSON.stringify(last));
+    await sleep(250);
+  }
+}
+
+// Opens the leaf shop and taps the first item's price; resolves with the buy event or null.
+async function tryToBuyFirstLeaf(game) {
+  let from = game.records.length;
+  await game.tap(SPOT.shop);
+  await game.event('MenuManager.OnShopMenu', {from, timeout: 10000});
+  await sleep(700);
+  from = game.records.length;
+  await game.tap(SPOT.leafBuy0);
+  return game.event('BuyButtonScript.OnBuy', {from, timeout: 2500}).catch(() => null);
+}
+
+describe('progress in the browser', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  it('keeps a purchase in IndexedDB', async () => {
+    browser = await launch(profile);
+    const game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
+    await game.ready();
+    const from = game.records.length;
+    await game.tap(SPOT.grant);
+    await game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= 1000,
+      {from, timeout: 5000, what: 'the developer coin grant (store CoinsTotal)'});
+    const bought = await tryToBuyFirstLeaf(game);
+    assert.ok(bought, 'the first leaf item was bought');
+    assert.deepEqual(bought.args, [0]);
+    await game.waitFor((r) => r.t === 'store' && r.key === 'o0' && r.value === 1, {timeout: 5000, what: 'store o0 = 1'});
+    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    assert.equal(settings.CoinsTotal, 500, 'the grant less the price');
+    await sleep(500);
+    await game.screenshot(OUT, 'web-shop');
+    game.assertNoErrors();
+  });
+
+  it('has the purchase after a reload', async () => {
+    const [page] = (await browser.pages()).filter((p) => p.url().startsWith(server.url));
+    const game = new Game(page);
+    await page.reload({waitUntil: 'load'});
+    await game.ready();
+    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    assert.equal(settings.CoinsTotal, 500);
+    assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
+    await game.screenshot(OUT, 'shop-after-reload');
+    game.assertNoErrors();
+  });
+
+  it('has the purchase after the browser is closed and started again', async () => {
+    await browser.close();
+    browser = await launch(profile);
+    const game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
+    await game.ready();
+    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    assert.equal(settings.CoinsTotal, 500);
+    assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
+    await game.screenshot(OUT, 'shop-after-restart');
+    game.assertNoErrors();
+  });
+});

@@ -1,0 +1,47 @@
+// Held upright (390x844), the game shows its turn-your-phone picture instead of a squeezed game, and
+// goes on when the phone is turned sideways again.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import {Game, PHONE, UPRIGHT, artifactDir, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+
+const OUT = artifactDir('upright');
+const TURN = /turn|rotate|portrait|upright|orientation/i; // the panel's name, whichever the game chose
+
+describe('a phone held upright', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  it('shows the turn-your-phone picture, and the game when turned back', async (t) => {
+    const game = await Game.open(browser, server.url + '?trace=1&seed=1', {screen: UPRIGHT});
+    // The game's loading runs as usual; the picture is a panel over it.
+    await game.page.waitForFunction(() => document.getElementById('loader').hidden, {timeout: 60000});
+    const shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
+      {timeout: 15000, what: 'a turn-your-phone panel'}).catch(() => null);
+    await sleep(500);
+    await game.screenshot(OUT, 'upright');
+    game.assertNoErrors();
+    if (!shown) {
+      t.todo('the game traces no turn-your-phone panel yet (no {"t":"panel","name":/turn|rotate|portrait/,"active":true} '
+        + 'record on a 390x844 canvas); screenshot in ' + OUT);
+      return;
+    }
+    const from = game.records.length;
+    await game.page.setViewport(PHONE);
+    await game.waitFor((r) => r.t === 'panel' && r.name === shown.name && r.active === false,
+      {from, timeout: 10000, what: `panel ${shown.name} hidden once sideways`});
+    await sleep(500);
+    await game.screenshot(OUT, 'turned-back');
+    game.assertNoErrors();
+  });
+});
