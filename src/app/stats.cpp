@@ -10,8 +10,14 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((
 
 std::size_t heapInUse() {
     if (__sanitizer_get_current_allocated_bytes != nullptr) return __sanitizer_get_current_allocated_bytes();
+#ifdef __GLIBC__
     const struct mallinfo2 m = mallinfo2();
     return m.uordblks + m.hblkhd;
+#else
+    // The browser's allocator keeps the older form, with int fields.
+    const struct mallinfo m = mallinfo();
+    return static_cast<std::size_t>(m.uordblks) + static_cast<std::size_t>(m.hblkhd);
+#endif
 }
 
 void StatsWriter::write(const engine::Runtime& runtime, long long frames) {
