@@ -65,11 +65,11 @@
     showFault('The game stopped unexpectedly (' + text + '). Restart to play again; your progress up to now is kept.', restart);
   }
 
-  const notes = new Set();
+  // One note at most: each says that progress will not be kept, the first with its reason.
   function addNote(text) {
-    notes.add(text);
     const note = $('note');
-    note.textContent = Array.from(notes).join(' ');
+    if (!note.hidden) return;
+    note.textContent = text;
     note.hidden = false;
   }
 
