@@ -11,6 +11,7 @@ void GameManager::describe(engine::TypeBuilder<GameManager>& t) {
         .field("restartDelay", &GameManager::restartDelay, {.min = 0.0})
         .op("StartGame", &GameManager::StartGame)
         .op("EndGame", &GameManager::EndGame)
+        .op("AbandonGame", &GameManager::AbandonGame)
         .op("Reset", &GameManager::Reset)
         .op("SetMusic", &GameManager::SetMusic)
         .op("SetSound", &GameManager::SetSound)
@@ -97,6 +98,18 @@ void GameManager::EndGame() {
     } else {
         invoke("LoadGameOverMenuG", restartDelay);
     }
+}
+
+void GameManager::AbandonGame() {
+    if (!GamePlaying) return;
+    GameHasEnded = true; // a death behind the title screen cannot end it again
+    GamePlaying = false;
+    CountScore = false;
+    OnGameStop.raise();
+    // The coins were picked up and stay the player's; the score of an unfinished run is not a result.
+    CoinsTotal = CoinsTotal + CoinsCollected;
+    store().setInt("CoinsTotal", CoinsTotal);
+    if (CoinsCollected != 0) traceCoins();
 }
 
 void GameManager::LoadGameOverMenuG() { sendMessage(object(), "LoadGameOverMenu"); }

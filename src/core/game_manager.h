@@ -30,6 +30,9 @@ public:
 
     void StartGame();
     void EndGame();
+    // Leaves a run that is under way without a result (home from the pause screen): the world stops,
+    // the coins picked up are banked, the score is no high score and no end-of-run screen follows.
+    void AbandonGame();
     void CoinCollected();
     int getCoinsTotal();
     void setCoinsTotal(int i);

@@ -2,6 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "player/player_control.h"
 #include "world/scene_admin.h"
 
 namespace {
@@ -74,6 +75,8 @@ void MenuManager::onFirstFrame() {
 }
 
 void MenuManager::LoadStartMenu() {
+    // Home from the pause screen leaves the run: nothing of it may go on behind the title screen.
+    if (GameManager::Instance != nullptr) GameManager::Instance->AbandonGame();
     OnStartMenu.raise();
     time().setTimeScale(1.0f);
     show(PauseMenu, false);
@@ -104,6 +107,12 @@ void MenuManager::LoadPlayMenu() {
 }
 
 void MenuManager::LoadPauseMenu() {
+    // A pause during the 3-2-1 ends that count: hiding its label stops the routine before it lets the run
+    // go on behind the pause panel, and the next resume counts from 3 again.
+    if (Countdown != nullptr && Countdown->activeSelf()) {
+        show(Countdown, false);
+        if (Countdown->childCount() > 0) Countdown->child(0)->setActive(false);
+    }
     time().setTimeScale(0.0f);
     show(PauseMenu, true);
     Audio->SetVolume("Theme", kThemeVolumeQuiet);
@@ -172,6 +181,8 @@ void MenuManager::LoadHighScoreMenu() {
 
 void MenuManager::Replay() {
     if (auto* admin = findObjectOfType<SceneAdmin>()) admin->ResetScenes();
+    // The next run starts where a run from the title does, not on the sea floor where the swimmer died.
+    if (auto* swimmer = findObjectOfType<PlayerControl>()) swimmer->ResetPlayer();
     sendMessage(object(), "StartGame");
 }
 
@@ -180,6 +191,5 @@ void MenuManager::onAppPause(bool paused) {
     // (or ended) unseen. A countdown in progress starts again from the pause screen.
     if (!paused || GameManager::Instance == nullptr || !GameManager::Instance->GamePlaying) return;
     if (PauseMenu == nullptr || PauseMenu->activeSelf()) return;
-    show(Countdown, false);
     LoadPauseMenu();
 }

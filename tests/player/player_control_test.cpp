@@ -254,7 +254,7 @@ TEST_F(SwimmerTest, SurfaceContactsAreReportedEvenWhileResting) {
     EXPECT_EQ(count(trace, "PlayerControl.LeaveSurface"), 1u);
 }
 
-TEST_F(SwimmerTest, TheStartMenuPutsItBackWhileARestartedRunGoesOnFromWhereItLies) {
+TEST_F(SwimmerTest, TheStartMenuPutsItBackUprightStillAndOutOfTheRun) {
     load();
     steps(1);
     raise(MenuManager::OnStartMenu);
@@ -273,18 +273,25 @@ TEST_F(SwimmerTest, TheStartMenuPutsItBackWhileARestartedRunGoesOnFromWhereItLie
     EXPECT_TRUE(control->isAlive());
     EXPECT_FLOAT_EQ(y(), where);
     EXPECT_EQ(animation->state(), "Swim");
-    steps(80);
 
+    // The start menu during a run (home from the pause screen): back at the start, level and still,
+    // and no longer in the run, so a touch on the title pushes nothing.
+    rt().input().setTouchCount(1);
+    steps(10);
+    ASSERT_GT(control->tilt(), 0.0f);
+    ASSERT_GT(body->velocity().y, 0.0f);
     raise(MenuManager::OnStartMenu);
     EXPECT_FLOAT_EQ(body->gravityScale(), 0.0f);
     EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f);
     EXPECT_EQ(control->speed, (engine::Vec2{0.0f, 3.0f}));
-    EXPECT_FALSE(control->isAlive()) << "the reset leaves life alone";
+    EXPECT_FALSE(control->isAlive());
+    EXPECT_EQ(control->tilt(), 0.0f);
+    EXPECT_EQ(body->velocity(), (engine::Vec2{0.0f, 0.0f}));
     EXPECT_EQ(animation->state(), "Idle");
     EXPECT_EQ(swimmer->position().xy(), (engine::Vec2{-4.0f, 0.0f}));
-    steps(1); // the velocity it had is left to the damping
-    EXPECT_NEAR(swimmer->position().y, 0.0f, 0.01f);
-    EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f) << "frozen: the tilt easing back does not turn it";
+    steps(20);
+    EXPECT_FLOAT_EQ(swimmer->position().y, 0.0f) << "the held touch pushes a swimmer out of the run";
+    EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f);
 }
 
 } // namespace

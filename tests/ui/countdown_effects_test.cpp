@@ -54,6 +54,34 @@ TEST_F(MenuTest, TheCountdownShows321InRealTimeThenLetsTheRunGoOn) {
     EXPECT_FLOAT_EQ(themeVolume(), 0.3f);
 }
 
+TEST_F(MenuTest, APauseDuringTheCountdownHoldsUntilTheNextResumeCountsAFull321) {
+    load();
+    click("LoadPlayMenu");
+    click("LoadPauseMenu");
+    click("Resume");
+    auto& label = *find("Count").getComponent<engine::Text>();
+    frames(10, 0.1);
+    ASSERT_EQ(label.text, "2");
+
+    click("LoadPauseMenu"); // the pause button, under the count
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    EXPECT_FALSE(label.object().activeSelf());
+    const auto stepsBefore = rt().fixedStepCount();
+    frames(40, 0.1); // long past the end of the count that was cut off
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+    EXPECT_EQ(rt().fixedStepCount(), stepsBefore) << "nothing moves behind the pause panel";
+
+    trace.clear();
+    click("Resume");
+    EXPECT_EQ(label.text, "3");
+    frames(23, 0.1);
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+    EXPECT_EQ(rt().fixedStepCount(), stepsBefore);
+    frames(1, 0.1);
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+    EXPECT_EQ(countOf(ui_test::flow(trace), "play Beep"), 3);
+}
+
 TEST_F(MenuTest, TheHueCyclesInRealTimeAndGoesOnFromWhereItWas) {
     load(
         R"({"name": "Ring", "components": [{"type": "UiRect"}, {"type": "Image"}, {"type": "ChangeColor"}]})");

@@ -1,5 +1,7 @@
 // The menu flow: the screen table (shown and hidden panels, time scale, in-run music level, events and
 // named messages in their order), the buttons that lead between the screens, and pausing the application.
+#include "engine/physics/body.h"
+#include "player/player_control.h"
 #include "ui/ui_fixture.h"
 
 #include <algorithm>
@@ -181,7 +183,8 @@ TEST_F(MenuTest, ScreenTable) {
          1,
          0.3f,
          false,
-         {"timescale 0", "event MenuManager.OnStartMenu", "timescale 1", "panel PauseMenu off",
+         {"timescale 0", "event GameManager.OnGameStop", "event MenuManager.OnStartMenu", "timescale 1",
+          "panel PauseMenu off",
           "panel StartMenu on", "panel PlayMenu off", "play TitleMusic", "volume Theme 0.3"}},
     };
     for (const Step& s : table) {
@@ -194,8 +197,8 @@ TEST_F(MenuTest, ScreenTable) {
         EXPECT_EQ(menu().theme, s.themeFlag);
         EXPECT_TRUE(inOrder(ui_test::flow(trace), s.records));
     }
-    // Going home does not end the run in the game manager.
-    EXPECT_TRUE(game().GamePlaying);
+    // Going home from the pause screen leaves the run.
+    EXPECT_FALSE(game().GamePlaying);
     // The end-of-run panels let the rising numbers tick; the start panel silences them.
     rt().sendMessage(manager, "LoadGameOverMenu");
     EXPECT_TRUE(audio().playScoreCounter);
@@ -254,6 +257,42 @@ TEST_F(MenuTest, ThePauseButtonWorksOnlyWhileARunIsPlayed) {
     EXPECT_EQ(rt().clock().timeScale(), 0.0f);
 }
 
+TEST_F(MenuTest, HomeFromThePauseScreenAbandonsTheRunKeepingItsCoins) {
+    rt().store().setInt("CoinsTotal", 10);
+    load();
+    game().StartGame();
+    game().CoinCollected();
+    game().CoinCollected();
+    steps(100);
+    ASSERT_GT(game().Score, 0);
+    click("LoadPauseMenu");
+    trace.clear();
+    click("LoadStartMenu");
+
+    EXPECT_FALSE(game().GamePlaying);
+    EXPECT_EQ(rt().store().getInt("CoinsTotal", 0), 12) << "the coins picked up are kept";
+    EXPECT_EQ(rt().store().getInt("HighScore", 0), 0) << "an unfinished run sets no high score";
+    EXPECT_TRUE(inOrder(ui_test::flow(trace), {"event GameManager.OnGameStop", "event MenuManager.OnStartMenu"}));
+    // Nothing of the run counts on behind the title screen, and no end-of-run panel comes.
+    const int score = game().Score;
+    steps(200);
+    EXPECT_EQ(game().Score, score);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    // Sent to the background at the title, the game only saves.
+    trace.clear();
+    rt().applicationPause(true);
+    rt().applicationPause(false);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+    EXPECT_EQ(ui_test::flow(trace), (std::vector<std::string>{"save"}));
+    // The next run starts afresh and ends as runs do.
+    click("LoadPlayMenu");
+    EXPECT_TRUE(game().GamePlaying);
+    EXPECT_EQ(game().Score, 0);
+    game().EndGame();
+    EXPECT_EQ(rt().store().getInt("CoinsTotal", 0), 12);
+}
+
 TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRunOnFreshSegments) {
     rt().store().setInt("HighScore", 100000); // the run ends on the game-over panel
     const std::string again = R"({"name": "Again", "components": [{"type": "UiRect"}, {"type": "Image"},
@@ -268,6 +307,9 @@ TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRunOnFreshSegments) {
         conveyor["children"].push_back(
             {{"name", "S" + std::to_string(i)}, {"components", {{{"type", "SceneControl"}}}}});
     scene["objects"].push_back(conveyor);
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Swimmer", "tag": "Player", "position": [-4, 1],
+        "components": [{"type": "RigidBody", "freezePositionX": true}, {"type": "BoxCollider", "size": [1, 0.6]},
+                       {"type": "PlayerControl", "GravityScale": 10}]})"));
     enter(scene.dump());
     steps(1);
     engine::SceneObject& segments = find("Conveyor");
@@ -297,6 +339,12 @@ TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRunOnFreshSegments) {
     // The old segments were put away and the new run starts on a fresh line of four.
     EXPECT_EQ(inPlay().size(), 4u);
     EXPECT_EQ(inPlay().front(), fresh.front());
+    // The swimmer, which sank while the run lasted, starts again from its start place, level and still.
+    const engine::SceneObject& swimmer = *rt().findWithTag("Player");
+    EXPECT_EQ(swimmer.position().xy(), (engine::Vec2{-4.0f, 1.0f}));
+    EXPECT_EQ(swimmer.getComponent<PlayerControl>()->tilt(), 0.0f);
+    EXPECT_EQ(swimmer.getComponent<engine::RigidBody>()->velocity(), (engine::Vec2{0.0f, 0.0f}));
+    EXPECT_TRUE(swimmer.getComponent<PlayerControl>()->isAlive());
 }
 
 TEST_F(MenuTest, SendingTheAppToTheBackgroundDuringARunPausesIt) {
