@@ -118,34 +118,36 @@ describe('the page', () => {
     await game.page.close();
   }));
 
-  it('shows a message and a retry button when a download fails, and starts the game on retry', inContext(async (browser) => {
-    const page = await browser.newPage();
-    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
-    const game = new Game(page);
-    let refuse = true;
-    await page.setRequestInterception(true);
-    page.on('request', (request) => {
-      if (refuse && request.url().endsWith('/undertow.data')) request.abort('internetdisconnected');
-      else request.continue();
-    });
-    await page.goto(server.url + '?trace=1', {waitUntil: 'load'});
-    await page.waitForSelector('#fault:not([hidden])', {timeout: 30000});
-    const fault = await page.evaluate(() => ({
-      text: document.getElementById('fault-text').textContent,
-      button: !document.getElementById('fault-retry').hidden && document.getElementById('fault-retry').textContent,
-      canvasShown: document.getElementById('loader').hidden,
+  for (const file of ['undertow.data', 'undertow.js']) {
+    it(`shows a message and a retry button when ${file} fails to download, and starts the game on retry`, inContext(async (browser) => {
+      const page = await browser.newPage();
+      await page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
+      const game = new Game(page);
+      let refuse = true;
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (refuse && request.url().endsWith('/' + file)) request.abort('internetdisconnected');
+        else request.continue();
+      });
+      await page.goto(server.url + '?trace=1', {waitUntil: 'load'});
+      await page.waitForSelector('#fault:not([hidden])', {timeout: 30000});
+      const fault = await page.evaluate(() => ({
+        text: document.getElementById('fault-text').textContent,
+        button: !document.getElementById('fault-retry').hidden && document.getElementById('fault-retry').textContent,
+        canvasShown: document.getElementById('loader').hidden,
+      }));
+      assert.ok(fault.text.includes('could not be loaded: ' + file), fault.text);
+      assert.equal(fault.button, 'Try again');
+      assert.ok(!fault.canvasShown, 'no blank game behind the message');
+      refuse = false;
+      await page.click('#fault-retry');
+      await game.ready();
+      assert.ok(await page.evaluate(() => document.getElementById('fault').hidden));
+      // The refused request is the browser's own network error line; the page itself logs none.
+      assert.deepEqual(game.errors.filter((e) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(e)), []);
+      await page.close();
     }));
-    assert.match(fault.text, /could not be loaded.*undertow\.data/);
-    assert.equal(fault.button, 'Try again');
-    assert.ok(!fault.canvasShown, 'no blank game behind the message');
-    refuse = false;
-    await page.click('#fault-retry');
-    await game.ready();
-    assert.ok(await page.evaluate(() => document.getElementById('fault').hidden));
-    // The refused request is the browser's own network error line; the page itself logs none.
-    assert.deepEqual(game.errors.filter((e) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(e)), []);
-    await page.close();
-  }));
+  }
 
   it('refuses files of another build instead of mixing them', inContext(async (browser) => {
     const page = await browser.newPage();

@@ -340,8 +340,13 @@
   }
 
   // ---- 4. Module and the game ------------------------------------------------------------------------
-  let started = false;
+  let configured = false;
+  let scriptLoaded = false;
   async function start() {
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') {
+      showFault('This browser cannot run the game: it has no WebAssembly.');
+      return;
+    }
     try {
       const [lock] = await Promise.all([
         askStoreLock(),
@@ -352,9 +357,11 @@
       ]);
       const wasmModule = await arrived[files.wasm];
       const data = await arrived[files.data];
-      if (started) return;
-      startGame(lock, wasmModule, data);
-      await loadScript(files.script);
+      if (!configured) startGame(lock, wasmModule, data);
+      if (!scriptLoaded) {
+        await loadScript(files.script);
+        scriptLoaded = true;
+      }
     } catch (error) {
       if (error instanceof DownloadError) {
         const offline = navigator.onLine === false ? ' You seem to be offline.' : '';
@@ -366,7 +373,7 @@
   }
 
   function startGame(lock, wasmModule, data) {
-    started = true;
+    configured = true;
     const args = gameArguments();
     if (lock === 'taken') {
       args.push('--store-read-only');

@@ -50,7 +50,12 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
   if (url.origin !== SCOPE.origin || !url.pathname.startsWith(SCOPE.pathname)) return;
-  let path = decodeURIComponent(url.pathname.slice(SCOPE.pathname.length));
+  let path;
+  try {
+    path = decodeURIComponent(url.pathname.slice(SCOPE.pathname.length));
+  } catch {
+    return; // a malformed path: the network answers it, as without a worker
+  }
   if (path === '' || path.endsWith('/')) path += 'index.html';
   if (!Object.prototype.hasOwnProperty.call(BUILD.files, path)) return; // not ours: as without a worker
   event.respondWith((async () => {
