@@ -2,6 +2,7 @@
 
 #include "core/game_manager.h"
 #include "engine/ui/image.h"
+#include "shop/buy_button_script.h"
 #include "shop/obstacle_manager.h"
 #include "ui/menu_manager.h"
 
@@ -35,6 +36,12 @@ void LeafCircleFill::onFirstFrame() {
     SetFillAmount();
     if (Circle != nullptr) Circle->color = kRingColour;
     MenuManager::OnStartMenu.subscribe(this, &LeafCircleFill::SetFillAmount);
+    // After the catalogue's own handler (subscribed when it was created), so the share includes the item.
+    BuyButtonScript::OnBuy.subscribe(this, &LeafCircleFill::Bought);
+}
+
+void LeafCircleFill::Bought(int) {
+    SetFillAmount();
 }
 
 void LeafCircleFill::SetFillAmount() {

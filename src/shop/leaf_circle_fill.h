@@ -18,6 +18,8 @@ public:
     static constexpr float kColourWait = 0.07f; // real seconds between colours
 
     void SetFillAmount();
+    // Handler of BuyButtonScript.OnBuy: the ring follows each purchase made while the shop is open.
+    void Bought(int arrayNumber);
     // Lets the running colour cycles end at their next step.
     void Reset();
     engine::Routine ColorChange();

@@ -245,12 +245,25 @@ TEST_F(LeafShopTest, AFullRingCyclesItsHueInRealTimeFromHueZero) {
     EXPECT_EQ(ring().color, hue(0.0f));
 }
 
+TEST_F(LeafShopTest, TheRingFollowsEveryPurchaseMadeWhileTheShopIsOpen) {
+    storeBought(3);
+    setCoins(100000);
+    load();
+    EXPECT_EQ(ring().fillAmount, 3.0f / 9.0f);
+    for (int item = 3; item < 9; ++item) {
+        purchaseButton(item).click();
+        EXPECT_EQ(ring().fillAmount, static_cast<float>(item + 1) / 9.0f) << "after item " << item;
+    }
+    // The ninth item fills the ring, which starts its colour cycle at once.
+    EXPECT_EQ(ring().color, hue(0.0f));
+}
+
 TEST_F(LeafShopTest, AFullRingThatIsHiddenDoesNotCycle) {
     storeBought(8);
     setCoins(1000);
     load();
-    purchaseButton(8).click();
     obj("Canvas/Menu").setActive(false);
+    purchaseButton(8).click();
     raise(MenuManager::OnStartMenu);
     EXPECT_EQ(ring().fillAmount, 1.0f);
     realFrames(20);
