@@ -29,7 +29,7 @@ def price_button(name, label_behaviour):
     price = obj(name + "Price", rect(pos=(0, 0), size=PRICE), image("button-price"), comp("Button"),
                 children=[obj(name + "PriceLabel", rect(pos=(30 * k / LABEL, 0), size=(150 * k / LABEL, 70 * k / LABEL)),
                               text("0", 16 * k, DARK), label_behaviour, scale=(LABEL, LABEL))])
-    done = obj(name + "Done", rect(size=(PRICE[1], PRICE[1])), image("marker-done"))
+    done = obj(name + "Done", rect(size=(PRICE[1], PRICE[1])), image("marker-done", raycast=False))
     return [price, done]
 
 
