@@ -6,6 +6,7 @@
 
 #include "engine/assets.h"
 #include "engine/json_text.h"
+#include "engine/printable.h"
 
 namespace engine {
 using nlohmann::json;
@@ -15,23 +16,7 @@ std::string SceneError::message() const {
     if (!path.empty()) m += ": " + path;
     m += ": " + reason;
     // Keys and names come from the file: keep the message on one line whatever they hold.
-    std::string out;
-    out.reserve(m.size());
-    for (const char c : m) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\r') out += "\\r";
-        else if (u < 0x20 || u == 0x7f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return printable(m);
 }
 
 void LoadContext::defer(std::function<std::optional<std::string>()> fixup) {

@@ -2,88 +2,361 @@
 
 #include "engine/json_text.h"
 #include "engine/log.h"
+#include "engine/printable.h"
 #include "engine/trace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <fstream>
 #include <limits>
-#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
 namespace fs = std::filesystem;
 
-SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {}
+namespace {
+
+constexpr std::string_view kTemporaryPrefix = "settings.json.tmp";
+
+std::size_t lineAt(std::string_view text, std::size_t offset) {
+    offset = std::min(offset, text.size());
+    return 1 + static_cast<std::size_t>(
+                   std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+}
+
+// ---- reading the file's text ------------------------------------------------------------------------
+// The store keeps each value's text as found, so it reads the top-level object itself: the members' extents
+// come from their quotes and brackets, and each value is then checked on its own (numbers here, the rest by
+// the JSON reader). A number beyond any range is a value like another, not a fault of the whole file.
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// One past the closing quote of the string opening at `at`, or npos.
+std::size_t stringEnd(std::string_view text, std::size_t at) {
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] == '"') return i + 1;
+        if (text[i] == '\\') ++i;
+    }
+    return std::string_view::npos;
+}
+
+// One past the value that starts at `at`, found by its quotes and brackets only; npos when it does not
+// end. Nesting at `depthLimit` or deeper sets tooDeep.
+std::size_t valueEnd(std::string_view text, std::size_t at, int depthLimit, bool& tooDeep) {
+    const char first = text[at];
+    if (first == '"') return stringEnd(text, at);
+    if (first == '{' || first == '[') {
+        int depth = 0;
+        for (std::size_t i = at; i < text.size();) {
+            const char c = text[i];
+            if (c == '"') {
+                i = stringEnd(text, i);
+                if (i == std::string_view::npos) return i;
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                if (++depth >= depthLimit) {
+                    tooDeep = true;
+                    return std::string_view::npos;
+                }
+            } else if (c == '}' || c == ']') {
+                if (--depth == 0) return i + 1;
+            }
+            ++i;
+        }
+        return std::string_view::npos;
+    }
+    std::size_t i = at;
+    while (i < text.size() && !isSpace(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']') ++i;
+    return i;
+}
+
+// JSON's number grammar; `integer` tells whether it has neither fraction nor exponent.
+bool numberText(std::string_view s, bool& integer) {
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        return i > from;
+    };
+    if (i < s.size() && s[i] == '-') ++i;
+    if (i < s.size() && s[i] == '0') ++i;
+    else if (!digits()) return false;
+    integer = true;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        integer = false;
+        if (!digits()) return false;
+    }
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        integer = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        if (!digits()) return false;
+    }
+    return i == s.size();
+}
+
+// The whole number a number's text holds, if it holds one within int's range; `outOfRange` for a whole
+// number (or one too large to tell) beyond it.
+std::optional<int> wholeNumber(std::string_view s, bool integer, bool& outOfRange) {
+    outOfRange = false;
+    if (integer) {
+        long long wide = 0;
+        const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), wide);
+        if (ec == std::errc() && end == s.data() + s.size() && wide >= std::numeric_limits<int>::min() &&
+            wide <= std::numeric_limits<int>::max())
+            return static_cast<int>(wide);
+        outOfRange = true;
+        return std::nullopt;
+    }
+    // A whole number written as 120.0 or 1.2E2 (by a tool or by hand) is still that number.
+    const std::string copy(s);
+    errno = 0;
+    const double d = std::strtod(copy.c_str(), nullptr);
+    if (errno == ERANGE && std::fabs(d) < 1.0) return std::nullopt; // 1e-400: below any whole number
+    if (!std::isfinite(d)) {
+        outOfRange = true;
+        return std::nullopt;
+    }
+    if (d != std::trunc(d)) return std::nullopt;
+    if (d < std::numeric_limits<int>::min() || d > std::numeric_limits<int>::max()) {
+        outOfRange = true;
+        return std::nullopt;
+    }
+    return static_cast<int>(d);
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {
+    // Under a file-size limit (ulimit -f) a write past it would kill the process; ignored, the write fails
+    // and is a failed save like a full disk.
+    if (!folder_.empty()) std::signal(SIGXFSZ, SIG_IGN);
+}
+
+SettingsStore::~SettingsStore() {
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 fs::path SettingsStore::filePath() const { return folder_.empty() ? fs::path{} : folder_ / kFileName; }
 
 std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
-    JsonText parsed = parseJsonText(text);
-    if (!parsed.ok())
-        return parsed.line > 0 ? parsed.error + " (line " + std::to_string(parsed.line) + ")" : parsed.error;
-    const nlohmann::json& doc = parsed.value;
-    if (!doc.is_object()) return std::string("the top level is not an object");
-    std::map<std::string, int, std::less<>> values;
-    nlohmann::json extras = nlohmann::json::object();
-    for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const auto& v = it.value();
-        if (v.is_number_integer()) {
-            const auto wide = v.get<long long>();
-            if (wide >= std::numeric_limits<int>::min() && wide <= std::numeric_limits<int>::max()) {
-                values.emplace(it.key(), static_cast<int>(wide));
-                continue;
-            }
-        }
-        // A whole number written as 120.0 (by a tool or by hand) is still that number.
-        if (v.is_number_float()) {
-            const double d = v.get<double>();
-            if (d == std::trunc(d) && d >= std::numeric_limits<int>::min() &&
-                d <= std::numeric_limits<int>::max()) {
-                values.emplace(it.key(), static_cast<int>(d));
-                continue;
-            }
-        }
-        // Not ours to judge: another version may have written it. Keep it as it is.
-        extras[it.key()] = v;
+    auto invalid = [&](std::size_t at) { return "not valid JSON (line " + std::to_string(lineAt(text, at)) + ")"; };
+    std::size_t at = 0;
+    auto skipSpace = [&] {
+        while (at < text.size() && isSpace(text[at])) ++at;
+    };
+    if (text.starts_with("\xEF\xBB\xBF")) at = 3; // a byte-order mark from an editor
+    skipSpace();
+    if (at >= text.size() || text[at] != '{') {
+        const JsonText whole = parseJsonText(text);
+        if (whole.ok()) return std::string("the top level is not an object");
+        return whole.line > 0 ? whole.error + " (line " + std::to_string(whole.line) + ")" : whole.error;
     }
-    values_ = std::move(values);
-    extras_ = std::move(extras);
+    ++at;
+    skipSpace();
+    std::map<std::string, Entry, std::less<>> entries;
+    if (at < text.size() && text[at] == '}') {
+        ++at;
+    } else {
+        for (;;) {
+            if (at >= text.size() || text[at] != '"') return invalid(at);
+            const std::size_t keyEnd = stringEnd(text, at);
+            if (keyEnd == std::string_view::npos) return invalid(at);
+            const std::string_view keyText = text.substr(at, keyEnd - at);
+            const JsonText key = parseJsonText(keyText);
+            if (!key.ok() || !key.value.is_string()) return invalid(at);
+            at = keyEnd;
+            skipSpace();
+            if (at >= text.size() || text[at] != ':') return invalid(at);
+            ++at;
+            skipSpace();
+            if (at >= text.size()) return invalid(at);
+            bool tooDeep = false;
+            const std::size_t end = valueEnd(text, at, kJsonDepthLimit, tooDeep);
+            if (tooDeep) return "nested deeper than " + std::to_string(kJsonDepthLimit) + " levels";
+            if (end == std::string_view::npos || end == at) return invalid(at);
+            const std::string_view valueText = text.substr(at, end - at);
+            Entry entry;
+            entry.text.assign(valueText);
+            entry.keyText.assign(keyText);
+            if (valueText[0] == '-' || (valueText[0] >= '0' && valueText[0] <= '9')) {
+                bool integer = false;
+                if (!numberText(valueText, integer)) return invalid(at);
+                entry.value = wholeNumber(valueText, integer, entry.outOfRange);
+            } else {
+                const JsonText value = parseJsonText(valueText);
+                if (!value.ok()) {
+                    if (value.line == 0) return value.error;
+                    return value.error + " (line " + std::to_string(lineAt(text, at) + value.line - 1) + ")";
+                }
+            }
+            // A key given twice: the last one counts, as every JSON reader takes it.
+            entries.insert_or_assign(key.value.get<std::string>(), std::move(entry));
+            at = end;
+            skipSpace();
+            if (at < text.size() && text[at] == ',') {
+                ++at;
+                skipSpace();
+                continue;
+            }
+            if (at < text.size() && text[at] == '}') {
+                ++at;
+                break;
+            }
+            return invalid(at);
+        }
+    }
+    skipSpace();
+    if (at != text.size()) return invalid(at);
+    entries_ = std::move(entries);
     dirty_ = false;
     return std::nullopt;
 }
 
 std::optional<std::string> SettingsStore::load() {
     if (folder_.empty()) return std::nullopt;
+    if (!readOnly_) takeLock();
+    if (!readOnly_) removeStaleTemporaries();
     const fs::path file = filePath();
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string reason;
-    if (!in) {
-        reason = std::string("cannot be opened (") + std::strerror(errno) + ")";
-    } else {
-        std::ostringstream text;
-        text << in.rdbuf();
-        if (auto bad = loadFromText(text.str())) reason = *bad;
-        else return std::nullopt;
+    std::string text;
+    bool found = false;
+    std::optional<std::string> reason = readFile(text, found);
+    if (!reason) {
+        if (!found) return std::nullopt; // no file yet: defaults, no complaint
+        reason = loadFromText(text);
+        if (!reason) return std::nullopt;
     }
-    // Keep the unreadable file for the player or a bug report; never write over it.
-    const fs::path aside = asidePath();
-    fs::rename(file, aside, ec);
-    std::string line = file.string() + ": " + reason + "; ";
-    line += ec ? "could not move it aside (" + ec.message() + "), it is left as it is"
-               : "moved aside to " + aside.filename().string();
+    std::string line = printable(file.string()) + ": " + *reason + "; ";
+    if (readOnly_) {
+        line += "left as it is, since this copy of the game does not save";
+    } else {
+        // Keep the unreadable file for the player or a bug report; never write over it.
+        std::error_code ec;
+        const fs::path aside = asidePath();
+        fs::rename(file, aside, ec);
+        line += ec ? "could not move it aside (" + ec.message() + "), it is left as it is"
+                   : "moved aside to " + printable(aside.filename().string());
+    }
     line += "; starting from defaults";
-    values_.clear();
-    extras_ = nlohmann::json::object();
+    entries_.clear();
     dirty_ = false;
     logLine(line);
     return line;
+}
+
+// `found` is false when there is no file (a dangling link counts as none: the first save puts a file in
+// its place).
+std::optional<std::string> SettingsStore::readFile(std::string& text, bool& found) const {
+    text.clear();
+    found = false;
+    const auto kind = [](const struct stat& st) -> std::optional<std::string> {
+        if (S_ISDIR(st.st_mode)) return "a folder, not a file";
+        if (S_ISFIFO(st.st_mode)) return "a named pipe, not a file";
+        if (!S_ISREG(st.st_mode)) return "a device or socket, not a file";
+        return std::nullopt;
+    };
+    // Only a regular file is opened (a link to one is fine): a device is never read, a named pipe never
+    // waited on.
+    struct stat st {};
+    if (::stat(filePath().c_str(), &st) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        found = true;
+        return std::string("cannot be opened (") + std::strerror(errno) + ")";
+    }
+    found = true;
+    if (auto notFile = kind(st)) return notFile;
+    // Not blocking, should a named pipe take the file's place in between.
+    const int fd = ::open(filePath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::string("cannot be opened (") + std::strerror(errno) + ")";
+    std::optional<std::string> reason =
+        ::fstat(fd, &st) != 0 ? std::string("cannot be read (") + std::strerror(errno) + ")" : kind(st);
+    if (!reason && static_cast<std::uintmax_t>(st.st_size) > kLargestFile) reason = "larger than 16 MB, so not a store";
+    char buffer[16384];
+    while (!reason) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::string("cannot be read (") + std::strerror(errno) + ")";
+        } else if (n == 0) {
+            break;
+        } else {
+            text.append(buffer, static_cast<std::size_t>(n));
+            // It grows as it is read: not a store either.
+            if (text.size() > kLargestFile) reason = "larger than 16 MB, so not a store";
+        }
+    }
+    ::close(fd);
+    if (reason) text.clear();
+    return reason;
+}
+
+void SettingsStore::takeLock() {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    const fs::path lock = folder_ / kLockName;
+    const std::string shown = printable(lock.string());
+    // Never through a link: the lock file is created here, and a link could point anywhere.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | kFlags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(lock.c_str(), O_RDONLY | kFlags);
+    if (fd < 0) {
+        const int e = errno;
+        // A folder nothing can be written to cannot be written by another copy either: play on, and the
+        // first save says what the matter is.
+        if (e == ENOENT || e == ENOTDIR || e == EROFS || e == EACCES || e == EPERM) return;
+        readOnly_ = true;
+        logLine(shown + ": cannot be opened (" + std::strerror(e) +
+                "); so that it cannot overwrite another copy's progress, this copy of the game plays on "
+                "without saving");
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        readOnly_ = true;
+        logLine(shown + ": not a file; so that it cannot overwrite another copy's progress, this copy of the "
+                        "game plays on without saving");
+        return;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) {
+            readOnly_ = true;
+            logLine(printable(folder_.string()) +
+                    ": another copy of the game is using this data folder; this one plays on without saving");
+        } else {
+            // A file system without locks (some network mounts): saving still works, one copy at a time.
+            logLine(shown + ": cannot be locked (" + std::strerror(e) +
+                    "); progress is saved, but a second copy of the game on this folder would not be noticed");
+        }
+        return;
+    }
+    lockFd_ = fd;
+}
+
+void SettingsStore::removeStaleTemporaries() {
+    // Left by a copy killed while it saved. Only the lock's holder writes here, so none is in use.
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(kTemporaryPrefix) && it->symlink_status(ec).type() != fs::file_type::directory) {
+            std::error_code removeEc;
+            fs::remove(it->path(), removeEc); // a link itself, never what it points to
+        }
+    }
 }
 
 fs::path SettingsStore::asidePath() const {
@@ -94,53 +367,66 @@ fs::path SettingsStore::asidePath() const {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
     std::error_code ec;
     fs::path aside = folder_ / (std::string(kFileName) + ".bad-" + stamp);
-    for (int n = 1; fs::exists(aside, ec); ++n) {
+    for (int n = 1; fs::exists(fs::symlink_status(aside, ec)); ++n) {
         aside = folder_ / (std::string(kFileName) + ".bad-" + stamp + "-" + std::to_string(n));
     }
     return aside;
 }
 
-std::string SettingsStore::foundValue(std::string_view key) const {
-    std::string shown = extras_.find(std::string(key))->dump();
-    return shown.size() > 40 ? shown.substr(0, 37) + "..." : shown;
+std::string SettingsStore::foundValue(const Entry& entry) const {
+    return entry.text.size() > 40 ? printable(entry.text.substr(0, 37)) + "..." : printable(entry.text);
+}
+
+std::map<std::string, int, std::less<>> SettingsStore::values() const {
+    std::map<std::string, int, std::less<>> out;
+    for (const auto& [key, entry] : entries_) {
+        if (entry.value) out.emplace(key, *entry.value);
+    }
+    return out;
 }
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
-    auto it = values_.find(key);
-    if (it == values_.end() && extras_.contains(key)) {
-        // A key the game reads holds something that is not a whole number: say so rather than play on
-        // quietly from the default.
-        logOnce(filePath().string() + ": \"" + std::string(key) + "\" holds " + foundValue(key) +
-                ", not a whole number; it reads as " + std::to_string(defaultValue));
-    }
-    return it == values_.end() ? defaultValue : it->second;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return defaultValue;
+    if (it->second.value) return *it->second.value;
+    // A key the game reads holds something that is not a whole number it can use: say so rather than
+    // play on quietly from the default.
+    logOnce(printable(filePath().string()) + ": \"" + printable(key) + "\" holds " + foundValue(it->second) +
+            (it->second.outOfRange ? ", out of range" : ", not a whole number") + "; it reads as " +
+            std::to_string(defaultValue));
+    return defaultValue;
 }
 
-bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+bool SettingsStore::hasKey(std::string_view key) const {
+    auto it = entries_.find(key);
+    return it != entries_.end() && it->second.value;
+}
 
 void SettingsStore::setInt(std::string_view key, int value) {
-    auto it = values_.find(key);
-    if (it == values_.end()) {
-        if (extras_.contains(std::string(key))) keepFileBeforeReplacing(key);
-        values_.emplace(std::string(key), value);
-        extras_.erase(std::string(key));
-    } else {
-        it->second = value;
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        it = entries_.emplace(std::string(key), Entry{}).first;
+    } else if (!it->second.value) {
+        keepFileBeforeReplacing(key, it->second);
     }
+    // From now on the game's number is written, not the text that was found.
+    it->second = Entry{};
+    it->second.value = value;
     dirty_ = true;
     if (Trace* t = Trace::active()) t->record("store").str("key", key).integer("value", value).end();
 }
 
-void SettingsStore::keepFileBeforeReplacing(std::string_view key) {
+void SettingsStore::keepFileBeforeReplacing(std::string_view key, const Entry& entry) {
+    // A read-only copy never replaces the file, so the file keeps what it held.
     std::error_code ec;
-    if (keptCopy_ || folder_.empty() || !fs::exists(filePath(), ec)) return;
+    if (keptCopy_ || readOnly_ || folder_.empty() || !fs::exists(filePath(), ec)) return;
     keptCopy_ = true;
     const fs::path aside = asidePath();
     fs::copy_file(filePath(), aside, ec);
-    logLine(filePath().string() + ": \"" + std::string(key) + "\" held " + foundValue(key) +
+    logLine(printable(filePath().string()) + ": \"" + printable(key) + "\" held " + foundValue(entry) +
             " and now gets a new value; " +
             (ec ? "the file could not be copied (" + ec.message() + ")"
-                : "the file as it was is kept as " + aside.filename().string()));
+                : "the file as it was is kept as " + printable(aside.filename().string())));
 }
 
 void SettingsStore::save() {
@@ -149,55 +435,77 @@ void SettingsStore::save() {
 }
 
 void SettingsStore::flush() {
-    if (!dirty_) return;
+    if (!dirty_ || readOnly_) return;
     if (folder_.empty() || writeFile()) dirty_ = false;
 }
 
 std::string SettingsStore::serialize() const {
-    nlohmann::json doc = extras_;
-    for (const auto& [k, v] : values_) doc[k] = v;
-    return doc.dump(1) + "\n";
+    if (entries_.empty()) return "{}\n";
+    std::string out = "{\n";
+    bool first = true;
+    for (const auto& [key, entry] : entries_) {
+        out += first ? " " : ",\n ";
+        first = false;
+        if (entry.text.empty()) {
+            out += nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            out += ": ";
+            out += std::to_string(*entry.value);
+        } else {
+            out += entry.keyText;
+            out += ": ";
+            out += entry.text;
+        }
+    }
+    out += "\n}\n";
+    return out;
 }
 
 bool SettingsStore::writeFile() {
     std::error_code ec;
     fs::create_directories(folder_, ec);
     const fs::path file = filePath();
-    const fs::path tmp = folder_ / (std::string(kFileName) + ".tmp");
     const std::string text = serialize();
-    bool ok = false;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        std::size_t done = 0;
-        while (done < text.size()) {
-            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
+    // A name of this process's own, made afresh (never through a link, never one another process writes).
+    std::string tmp = (folder_ / (std::string(kTemporaryPrefix) + "-XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        reportWriteFault(std::strerror(errno));
+        return false;
+    }
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    int error = 0;
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
         }
-        ok = done == text.size() && ::fsync(fd) == 0;
-        ok = (::close(fd) == 0) && ok;
+        done += static_cast<std::size_t>(n);
     }
-    if (ok) ok = ::rename(tmp.c_str(), file.c_str()) == 0;
-    if (ok) {
-        // Make the rename itself durable.
-        int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-        writeFailedReported_ = false;
-        if (writtenHook_) writtenHook_();
-        return true;
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && ::rename(tmp.c_str(), file.c_str()) != 0) error = errno;
+    if (error != 0) {
+        ::unlink(tmp.c_str());
+        reportWriteFault(std::strerror(error));
+        return false;
     }
-    const std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    if (!writeFailedReported_) {
-        logLine(file.string() + ": cannot be written (" + why + "); progress is kept in memory and saved "
-                                "again at the next change");
-        writeFailedReported_ = true;
+    // Make the rename itself durable.
+    const int dir = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    return false;
+    if (writtenHook_) writtenHook_();
+    return true;
+}
+
+void SettingsStore::reportWriteFault(const std::string& why) {
+    // Once for each reason: a save is tried at every change, and the player needs to hear it once.
+    if (!writeFaultsReported_.insert(why).second) return;
+    logLine(printable(filePath().string()) + ": cannot be written (" + why +
+            "); progress is kept in memory and saved again at the next change");
 }
 
 } // namespace engine

@@ -42,12 +42,16 @@ TEST(HostileTextTest, SceneFilesAreRefusedWithOneClearLine) {
 TEST(HostileTextTest, StoreFilesAreRefusedWholeAndTheStoreKeepsItsValues) {
     const std::pair<std::string, std::string> cases[] = {
         {R"({"CoinsTotal": 5, "x": )" + nested(100000) + "}", "nested deeper than 200 levels"},
-        {"{\"CoinsTotal\": 5,\n\"x\": 1e999}", "the number 1e999 is out of range (line 2)"},
+        {"{\"CoinsTotal\": 5,\n\"x\": [1e999]}", "the number 1e999 is out of range (line 2)"},
+        {"{\"CoinsTotal\": 5,\n\"x\": 1.}", "not valid JSON (line 2)"},
+        {"{\"CoinsTotal\": 5,\n\"x\": 01}", "not valid JSON (line 2)"},
+        {"{\"CoinsTotal\": 5,\n\"x\":\n\"a\nb\"}", "not valid JSON (line 3)"},
+        {"{\"CoinsTotal\": 5} {}", "not valid JSON (line 1)"},
     };
     for (const auto& [text, reason] : cases) {
         engine::SettingsStore store;
         store.setInt("CoinsTotal", 40);
-        EXPECT_EQ(store.loadFromText(text), reason);
+        EXPECT_EQ(store.loadFromText(text), reason) << text.substr(0, 40);
         EXPECT_EQ(store.getInt("CoinsTotal"), 40);
     }
     // Nesting within the limit is another version's data: kept as found.
@@ -57,41 +61,76 @@ TEST(HostileTextTest, StoreFilesAreRefusedWholeAndTheStoreKeepsItsValues) {
     EXPECT_EQ(nlohmann::json::parse(store.serialize())["x"], nlohmann::json::parse(nested(50)));
 }
 
-// A key the game uses that holds something else (a hand edit, another tool): never quietly lost.
-TEST(HostileTextTest, AKeyOfTheWrongTypeIsReportedAndTheFileKeptBeforeItIsReplaced) {
+// A key the game uses that holds something else (a hand edit, another tool, a number no int holds): never
+// quietly lost, never wrapped into another number.
+TEST(HostileTextTest, AKeyHoldingWhatTheGameCannotUseReadsAsTheDefaultIsSaidAndTheFileKeptBeforeItIsReplaced) {
     namespace fs = std::filesystem;
+    struct Case {
+        std::string text;
+        std::string said; // empty: the number is read, nothing said
+        int reads;
+    };
+    const Case cases[] = {
+        {"18446744073709551615", "holds 18446744073709551615, out of range", 0}, // once read as -1: owned
+        {"18446744071562067968", "holds 18446744071562067968, out of range", 0}, // once -2^31
+        {"9223372036854775808", "holds 9223372036854775808, out of range", 0},
+        {"-9223372036854775809", "holds -9223372036854775809, out of range", 0},
+        {"2147483648", "holds 2147483648, out of range", 0},
+        {"-2147483649", "holds -2147483649, out of range", 0},
+        {"123456789012345678901234567890", "holds 123456789012345678901234567890, out of range", 0},
+        {"3e9", "holds 3e9, out of range", 0},
+        {"1e400", "holds 1e400, out of range", 0},
+        {"-1e400", "holds -1e400, out of range", 0},
+        {"2.5", "holds 2.5, not a whole number", 0},
+        {"1e-400", "holds 1e-400, not a whole number", 0},
+        {"\"120\"", "holds \"120\", not a whole number", 0},
+        {"[1]", "holds [1], not a whole number", 0},
+        {"\"\\u001b[31mred\"", "holds \"\\u001b[31mred\", not a whole number", 0},
+        {"2147483647", "", 2147483647},
+        {"-2147483648", "", -2147483648},
+        {"55.0", "", 55}, // a whole number written as 55.0 is that number
+        {"1E2", "", 100},
+    };
     const fs::path dir = fs::temp_directory_path() / ("undertow-hostile-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(dir / "settings.json") << R"({"CoinsTotal": "120", "HighScore": 55.0, "Theme": "dark"})";
     std::vector<std::string> logged;
     engine::setLogSink([&](std::string_view line) { logged.emplace_back(line); });
-    {
-        engine::SettingsStore store(dir);
-        ASSERT_EQ(store.load(), std::nullopt);
-        EXPECT_EQ(store.getInt("HighScore"), 55); // a whole number written as 55.0 is that number
-        EXPECT_EQ(store.getInt("CoinsTotal"), 0);
-        EXPECT_EQ(store.getInt("CoinsTotal"), 0);
-        ASSERT_EQ(logged.size(), 1u) << "said once";
-        EXPECT_NE(logged[0].find("\"CoinsTotal\" holds \"120\", not a whole number; it reads as 0"),
-                  std::string::npos)
-            << logged[0];
-        store.setInt("CoinsTotal", 130);
-        store.flush();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string original = "{\"o3\": " + c.text + ", \"Theme\": \"dark\"}";
+        std::ofstream(dir / "settings.json") << original;
+        logged.clear();
+        {
+            engine::SettingsStore store(dir);
+            ASSERT_EQ(store.load(), std::nullopt);
+            EXPECT_EQ(store.getInt("o3"), c.reads);
+            EXPECT_EQ(store.getInt("o3"), c.reads);
+            if (c.said.empty()) {
+                EXPECT_TRUE(logged.empty());
+                continue;
+            }
+            ASSERT_EQ(logged.size(), 1u) << "said once";
+            EXPECT_NE(logged[0].find("settings.json: \"o3\" " + c.said + "; it reads as 0"), std::string::npos)
+                << logged[0];
+            store.setInt("o3", 1);
+            store.flush();
+        }
+        ASSERT_EQ(logged.size(), 2u);
+        EXPECT_NE(logged[1].find("\"o3\" held " + c.text.substr(0, 37)), std::string::npos) << logged[1];
+        std::vector<fs::path> kept;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().filename().string().rfind("settings.json.bad-", 0) == 0) kept.push_back(e.path());
+        }
+        ASSERT_EQ(kept.size(), 1u) << logged[1];
+        std::ifstream in(kept[0]);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), original)
+            << "the file as it was";
+        engine::SettingsStore again(dir);
+        ASSERT_EQ(again.load(), std::nullopt);
+        EXPECT_EQ(again.getInt("o3"), 1);
+        EXPECT_NE(again.serialize().find("\"Theme\": \"dark\""), std::string::npos) << "other entries stay";
     }
     engine::setLogSink(nullptr);
-    ASSERT_EQ(logged.size(), 2u);
-    std::vector<fs::path> kept;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (e.path().filename().string().rfind("settings.json.bad-", 0) == 0) kept.push_back(e.path());
-    }
-    ASSERT_EQ(kept.size(), 1u) << logged[1];
-    std::ifstream in(kept[0]);
-    const std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(old.find("\"CoinsTotal\": \"120\""), std::string::npos) << "the file as it was";
-    engine::SettingsStore again(dir);
-    ASSERT_EQ(again.load(), std::nullopt);
-    EXPECT_EQ(again.getInt("CoinsTotal"), 130);
-    EXPECT_NE(again.serialize().find("\"Theme\": \"dark\""), std::string::npos) << "other entries stay";
     fs::remove_all(dir);
 }

@@ -1,12 +1,18 @@
-// The settings store keeps progress through restarts, bad files and failed writes.
+// The settings store keeps progress through restarts, bad files, failed writes, hostile files in its folder
+// and a second copy of the game on the same folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
-#include <algorithm>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/settings_store.h"
@@ -23,21 +29,32 @@ protected:
                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
-        engine::setLogSink([this](std::string_view line) { logged += std::string(line) + "\n"; });
+        engine::setLogSink([this](std::string_view line) { logged.emplace_back(line); });
     }
     ~SettingsStoreTest() override {
         engine::setLogSink(nullptr);
         fs::remove_all(dir);
     }
-    void write(const std::string& text) { std::ofstream(dir / SettingsStore::kFileName, std::ios::binary) << text; }
-    std::string read(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
+    fs::path file() const { return dir / SettingsStore::kFileName; }
+    void write(const std::string& text) { std::ofstream(file(), std::ios::binary) << text; }
+    static std::string read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
     }
+    // The names in the folder, sorted; a copy moved or kept aside shows as "settings.json.bad-".
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            const std::string n = e.path().filename().string();
+            out.push_back(n.starts_with("settings.json.bad-") ? "settings.json.bad-" : n);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     fs::path dir;
-    std::string logged;
+    std::vector<std::string> logged;
 };
 
 } // namespace
@@ -48,74 +65,237 @@ TEST_F(SettingsStoreTest, ChangesReachTheDiskAtTheEndOfTheFrameAndSurviveARestar
         EXPECT_FALSE(store.load()); // no file yet: defaults, no complaint
         EXPECT_EQ(store.getInt("CoinsTotal", 7), 7);
         store.setInt("CoinsTotal", 42);
-        EXPECT_FALSE(fs::exists(dir / SettingsStore::kFileName));
+        EXPECT_FALSE(fs::exists(file()));
         store.flush();
-        EXPECT_TRUE(fs::exists(dir / SettingsStore::kFileName));
+        EXPECT_TRUE(fs::exists(file()));
         EXPECT_FALSE(store.dirty());
     }
     SettingsStore again(dir);
     EXPECT_FALSE(again.load());
     EXPECT_EQ(again.getInt("CoinsTotal"), 42);
     EXPECT_TRUE(logged.empty());
-    // No temporary file is left behind.
-    int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
-    EXPECT_EQ(files, 1);
+    // No temporary file is left behind; the lock file stays (removing it would race a starting copy).
+    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock"}));
 }
 
-TEST_F(SettingsStoreTest, ABadFileIsMovedAsideNeverOverwrittenAndPlayGoesOnFromDefaults) {
-    const char* bad[] = {"{\"CoinsTotal\": 5", "[1, 2]", "\x00\xff garbage"};
-    int n = 0;
-    for (const char* text : bad) {
-        SCOPED_TRACE(text);
-        write(text);
+TEST_F(SettingsStoreTest, AnythingButAStoreInAFileIsMovedAsideAndPlayGoesOnFromDefaults) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [this](const fs::path&) { write("{\"CoinsTotal\": 5"); }, "not valid JSON (line 1)"},
+        {"empty", [this](const fs::path&) { write(""); }, "not valid JSON (line 1)"},
+        {"a list", [this](const fs::path&) { write("[1, 2]"); }, "the top level is not an object"},
+        {"bytes", [this](const fs::path&) { write(std::string("\x00\xff garbage", 10)); }, "not valid JSON (line 1)"},
+        {"a trailing comma on line 3", [this](const fs::path&) { write("{\n\"a\": 1,\n}"); },
+         "not valid JSON (line 3)"},
+        {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "a folder, not a file"},
+        // A pipe would block a reader until a writer comes: never, before the first frame.
+        {"a named pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+         "a named pipe, not a file"},
+        // Read to its end, /dev/zero has none.
+        {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+         "a device or socket, not a file"},
+        {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
+         "cannot be opened (Too many levels of symbolic links)"},
+        {"17 MB", [](const fs::path& f) {
+             std::ofstream(f) << "{}";
+             fs::resize_file(f, 17u << 20);
+         },
+         "larger than 16 MB, so not a store"},
+    };
+    int moved = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logged.clear();
+        c.make(file());
         SettingsStore store(dir);
         const auto report = store.load();
         ASSERT_TRUE(report);
+        EXPECT_NE(report->find(std::string(": ") + c.reason + "; moved aside to settings.json.bad-"),
+                  std::string::npos)
+            << *report;
+        EXPECT_EQ(logged, std::vector<std::string>{*report}) << "one line";
         EXPECT_EQ(store.getInt("CoinsTotal", 0), 0);
         store.setInt("CoinsTotal", 1);
         store.flush();
-        ++n;
-        // Every bad file is still there, under its own name.
-        int aside = 0;
-        for (const auto& e : fs::directory_iterator(dir)) {
-            if (e.path().filename().string().starts_with("settings.json.bad-")) ++aside;
-        }
-        EXPECT_EQ(aside, n);
+        ++moved;
+        // Every bad file is still there, under its own name, and the store is a file again.
+        const std::vector<std::string> now = names();
+        EXPECT_EQ(std::count(now.begin(), now.end(), "settings.json.bad-"), moved);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file())));
+        fs::remove(file());
     }
-    // One log line per bad file.
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3);
+    // A link to a store file is a store file.
+    write("{\"CoinsTotal\": 9}");
+    fs::rename(file(), dir / "elsewhere.json");
+    fs::create_symlink("elsewhere.json", file());
+    SettingsStore linked(dir);
+    EXPECT_FALSE(linked.load());
+    EXPECT_EQ(linked.getInt("CoinsTotal"), 9);
 }
 
-TEST_F(SettingsStoreTest, EntriesThatAreNotIntegersAreKeptAsFound) {
-    write(R"({"CoinsTotal": 3, "note": "from a newer version", "HighScore": 9})");
-    SettingsStore store(dir);
-    EXPECT_FALSE(store.load());
-    store.setInt("CoinsTotal", 4);
-    store.save();
-    const std::string text = read(dir / SettingsStore::kFileName);
-    EXPECT_NE(text.find("from a newer version"), std::string::npos);
+TEST_F(SettingsStoreTest, ValuesTheGameDoesNotSetAreWrittenBackAsTheTextTheyWereFoundAs) {
+    // Another version (or a hand edit) wrote these; the store has no business respelling them.
+    const std::vector<std::pair<std::string, std::string>> kept = {
+        {"\"big\"", "123456789012345678901234567890"},
+        {"\"e\"", "1E5"},
+        {"\"minusZero\"", "-0.0"},
+        {"\"beyond\"", "1e400"},
+        {"\"max64\"", "18446744073709551615"},
+        {"\"note\"", "\"from a newer version \\u00e9\""},
+        {"\"list\"", "[1, 2.50, {\"a\" : null}]"},
+        {"\"t\\u0041b\"", "true"},
+        {"\"HighScore\"", "9"},
+    };
+    std::string text = "{";
+    for (const auto& [key, value] : kept) text += "\n  " + key + " :  " + value + ",";
+    text += "\n\"CoinsTotal\": 3}";
+    write(text);
+    {
+        SettingsStore store(dir);
+        EXPECT_EQ(store.load(), std::nullopt);
+        EXPECT_EQ(store.getInt("e"), 100000); // a whole number however it is spelt
+        EXPECT_EQ(store.getInt("minusZero"), 0);
+        store.setInt("CoinsTotal", 4);
+        store.save();
+    }
+    const std::string saved = read(file());
+    for (const auto& [key, value] : kept) EXPECT_NE(saved.find(" " + key + ": " + value + ""), std::string::npos) << key;
+    EXPECT_NE(saved.find("\"CoinsTotal\": 4"), std::string::npos) << saved;
     SettingsStore again(dir);
-    again.load();
+    EXPECT_FALSE(again.load());
     EXPECT_EQ(again.getInt("CoinsTotal"), 4);
     EXPECT_EQ(again.getInt("HighScore"), 9);
+    EXPECT_EQ(again.serialize(), saved) << "a second save writes the same bytes";
+    EXPECT_TRUE(logged.empty());
 }
 
-TEST_F(SettingsStoreTest, AFailedWriteKeepsTheOldFileAndReportsOnce) {
+// Run in a child process: the limit and the ignored signal are the process's.
+TEST_F(SettingsStoreTest, AWriteCutShortByAFileSizeLimitIsAFailedSaveThatLeavesTheOldFileWhole) {
+    {
+        SettingsStore store(dir);
+        store.load();
+        store.setInt("CoinsTotal", 10);
+        store.flush();
+    }
+    const std::string before = read(file());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int lines = 0;
+        engine::setLogSink([&](std::string_view line) {
+            lines += line.find("cannot be written (File too large)") != std::string_view::npos ? 1 : 100;
+        });
+        SettingsStore store(dir);
+        store.load();
+        const rlimit limit{8, 8}; // bytes: the old file is longer, a new one cannot be written
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        for (int coins = 11; coins <= 13; ++coins) {
+            store.setInt("CoinsTotal", coins);
+            store.flush();
+        }
+        // 3: a line other than the one expected, or more than one; 4: the change is lost in memory too.
+        ::_exit(lines != 1 ? 3 : store.getInt("CoinsTotal") != 13 || !store.dirty() ? 4 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not one line saying the file is too large; 4: the change was lost";
+    EXPECT_EQ(read(file()), before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock"})) << "no temporary file left";
+}
+
+TEST_F(SettingsStoreTest, TemporaryFilesAreTheStoresOwnAndALinkAmongThemIsNeverFollowed) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "not the game's";
+    // What an older copy, a killed one or a hostile user may have left where temporary files go.
+    fs::create_symlink(victim, dir / "settings.json.tmp");
+    fs::create_symlink(victim, dir / "settings.json.tmp-AAAAAA");
+    std::ofstream(dir / "settings.json.tmp-BBBBBB") << "{\"CoinsTotal\": ";
     SettingsStore store(dir);
-    store.setInt("CoinsTotal", 10);
+    EXPECT_FALSE(store.load());
+    for (int coins = 1; coins <= 3; ++coins) {
+        store.setInt("CoinsTotal", coins);
+        store.flush();
+    }
+    EXPECT_EQ(read(victim), "not the game's");
+    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock", "victim.txt"}));
+    EXPECT_TRUE(logged.empty());
+}
+
+TEST_F(SettingsStoreTest, ASecondCopyOnTheFolderReadsTheFileAndNeverWritesIt) {
+    write("{\"CoinsTotal\": 5, \"o1\": \"x\"}");
+    SettingsStore first(dir);
+    EXPECT_FALSE(first.load());
+    EXPECT_FALSE(first.readOnly());
+    const std::string before = read(file());
+
+    SettingsStore second(dir);
+    EXPECT_FALSE(second.load());
+    EXPECT_TRUE(second.readOnly());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_EQ(logged[0], dir.string() +
+                             ": another copy of the game is using this data folder; this one plays on without saving");
+    EXPECT_EQ(second.getInt("CoinsTotal"), 5);
+    second.setInt("CoinsTotal", 6);
+    second.setInt("o1", 1); // would keep a copy of the file first, were the file replaced
+    second.flush();
+    second.save();
+    EXPECT_EQ(second.getInt("CoinsTotal"), 6) << "plays on in memory";
+    EXPECT_EQ(read(file()), before);
+    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock"}));
+    EXPECT_EQ(logged.size(), 1u) << "nothing more: the file is not replaced, so no copy of it is kept";
+
+    // The first copy still saves, and once it is gone the folder is free again.
+    first.setInt("CoinsTotal", 7);
+    first.flush();
+    EXPECT_NE(read(file()).find("\"CoinsTotal\": 7"), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyCopyLeavesABadFileWhereItIsAndTheFolderIsFreeAfterTheOwnerEnds) {
+    write("not json");
+    {
+        SettingsStore owner(dir);
+        SettingsStore asked(dir);
+        asked.setReadOnly(); // as --store-read-only asks
+        const auto report = asked.load();
+        ASSERT_TRUE(report);
+        EXPECT_NE(report->find("not valid JSON (line 1); left as it is, since this copy of the game does not save"),
+                  std::string::npos)
+            << *report;
+        EXPECT_EQ(read(file()), "not json");
+        EXPECT_EQ(names(), (std::vector<std::string>{"settings.json"})) << "not even a lock file";
+        EXPECT_TRUE(owner.load()); // the owner moves it aside
+        EXPECT_FALSE(owner.readOnly());
+        SettingsStore third(dir);
+        third.load();
+        EXPECT_TRUE(third.readOnly()) << "while the owner lives";
+    }
+    SettingsStore next(dir);
+    EXPECT_FALSE(next.load());
+    EXPECT_FALSE(next.readOnly()) << "the lock went with its holder";
+}
+
+TEST_F(SettingsStoreTest, ALinkInPlaceOfTheLockFileIsNeverFollowedAndTheCopyDoesNotSave) {
+    const fs::path victim = dir / "victim.txt";
+    std::ofstream(victim) << "not the game's";
+    fs::create_symlink(victim, dir / SettingsStore::kLockName);
+    SettingsStore store(dir);
+    EXPECT_FALSE(store.load());
+    EXPECT_TRUE(store.readOnly());
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("settings.lock: cannot be opened (Too many levels of symbolic links); so that it "
+                             "cannot overwrite another copy's progress, this copy of the game plays on without "
+                             "saving"),
+              std::string::npos)
+        << logged[0];
+    store.setInt("CoinsTotal", 1);
     store.flush();
-    // A folder where the temporary file would go makes every write fail.
-    fs::create_directories(dir / (std::string(SettingsStore::kFileName) + ".tmp"));
-    store.setInt("CoinsTotal", 11);
-    store.flush();
-    store.setInt("CoinsTotal", 12);
-    store.flush();
-    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
-    SettingsStore again(dir);
-    again.load();
-    EXPECT_EQ(again.getInt("CoinsTotal"), 10);
-    EXPECT_EQ(store.getInt("CoinsTotal"), 12); // nothing is lost in memory
+    EXPECT_EQ(read(victim), "not the game's");
+    EXPECT_FALSE(fs::exists(file()));
 }
 
 TEST_F(SettingsStoreTest, TheWrittenHookRunsAfterEachWriteOfTheFile) {
@@ -124,7 +304,7 @@ TEST_F(SettingsStoreTest, TheWrittenHookRunsAfterEachWriteOfTheFile) {
     std::string seen;
     store.setWrittenHook([&] {
         ++written;
-        seen = read(dir / SettingsStore::kFileName); // the file is in place when the hook runs
+        seen = read(file()); // the file is in place when the hook runs
     });
     store.setInt("CoinsTotal", 1);
     store.flush();
@@ -133,4 +313,11 @@ TEST_F(SettingsStoreTest, TheWrittenHookRunsAfterEachWriteOfTheFile) {
     store.flush(); // nothing changed: no write, no call
     store.save();
     EXPECT_EQ(written, 1);
+    // A write that fails (a folder in the file's place) calls nothing.
+    fs::remove(file());
+    fs::create_directories(file() / "x");
+    store.setInt("CoinsTotal", 2);
+    store.flush();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(logged.size(), 1u);
 }
