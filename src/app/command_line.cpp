@@ -10,6 +10,12 @@ bool parseInt(const std::string& s, long long& out) {
     return ec == std::errc() && p == end;
 }
 
+bool parseUnsigned(const std::string& s, std::uint64_t& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
 bool parseDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
@@ -23,6 +29,7 @@ const char* usageText() {
            "  --headless            no window and no sound device; virtual clocks\n"
            "  --seed N              seed of the game's random source (headless default 1)\n"
            "  --data-dir DIR        folder of the settings store\n"
+           "  --store-read-only     read the settings store but never write it\n"
            "  --scene FILE          start from this scene file instead of the loading scene\n"
            "  --frame-time S        headless: real seconds each frame lasts (default 1/60)\n"
            "  --frames N            headless without a script: run N frames, then quit\n"
@@ -59,11 +66,14 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--version") o.version = true;
         else if (a == "--dev") o.dev = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--store-read-only") o.storeReadOnly = true;
         else if (a == "--seed") {
-            long long n = 0;
+            // Recordings carry any 64-bit seed.
+            std::uint64_t n = 0;
             if (!value(v)) return r;
-            if (!parseInt(v, n) || n < 0) return {o, "--seed needs a whole number of 0 or more, not \"" + v + "\""};
-            o.seed = static_cast<std::uint64_t>(n);
+            if (!parseUnsigned(v, n))
+                return {o, "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\""};
+            o.seed = n;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
         } else if (a == "--scene") {

@@ -12,6 +12,7 @@ struct CommandLine {
     bool version = false;
     bool dev = false;
     bool autoplay = false;
+    bool storeReadOnly = false; // read the store, never write it (another copy, e.g. a browser tab, owns it)
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string scene;

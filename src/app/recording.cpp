@@ -1,6 +1,7 @@
 #include "app/recording.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -26,13 +27,23 @@ std::variant<Recorder*, std::string> Recorder::open(const std::string& path, con
     if (f == nullptr) return path + ": cannot be written";
     nlohmann::json h = {{"undertow", "recording"}, {"version", kFormatVersion}, {"seed", header.seed},
                         {"scene", header.scene}, {"dev", header.dev}};
-    const std::string text = h.dump() + "\n";
-    std::fwrite(text.data(), 1, text.size(), f);
-    return new Recorder(f);
+    auto* recorder = new Recorder(f);
+    recorder->put(h.dump() + "\n");
+    return recorder;
 }
 
-Recorder::~Recorder() {
-    if (file_ != nullptr) std::fclose(file_);
+Recorder::~Recorder() { finish(); }
+
+void Recorder::put(const std::string& text) {
+    // Flushed: a crash keeps everything up to the frame before it.
+    if ((std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) && error_ == 0)
+        error_ = errno != 0 ? errno : EIO;
+}
+
+int Recorder::finish() {
+    if (file_ != nullptr && std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    file_ = nullptr;
+    return error_;
 }
 
 void Recorder::frame(const engine::Runtime& runtime, double seconds) {
@@ -69,9 +80,7 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
         line_ += ']';
     }
     line_ += "}\n";
-    std::fwrite(line_.data(), 1, line_.size(), file_);
-    // A crash keeps everything up to the frame before it.
-    std::fflush(file_);
+    if (file_ != nullptr) put(line_);
 }
 
 std::variant<Recording, std::string> readRecording(const std::string& path) {

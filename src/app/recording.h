@@ -39,10 +39,14 @@ public:
     ~Recorder();
     // Called before each frame, after the platform fed the input for it.
     void frame(const engine::Runtime& runtime, double seconds);
+    // Closes the file; the error number of the first write that failed (a full disk), or 0.
+    int finish();
 
 private:
     explicit Recorder(std::FILE* file) : file_(file) {}
+    void put(const std::string& text);
     std::FILE* file_;
+    int error_ = 0;
     std::string line_;
     bool paused_ = false;
     engine::Vec2 view_{0.0f, 0.0f};

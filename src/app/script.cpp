@@ -1,5 +1,7 @@
 #include "app/script.h"
 
+#include "engine/printable.h"
+
 #include <charconv>
 #include <sstream>
 
@@ -44,7 +46,11 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
         if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         const std::vector<std::string> w = words(line);
         if (w.empty()) continue;
-        auto fault = [&](const std::string& reason) { return file + ":" + std::to_string(lineNo) + ": " + reason; };
+        // Words come from the file: shown escaped, so a NUL does not cut the message and no byte of it
+        // reaches the terminal as a control sequence.
+        auto fault = [&](const std::string& reason) {
+            return engine::printable(file + ":" + std::to_string(lineNo) + ": " + reason);
+        };
         ScriptCommand c;
         c.line = lineNo;
         const std::string& verb = w[0];

@@ -10,14 +10,18 @@
 #include "core/game_types.h"
 #include "engine/draw/collector.h"
 #include "engine/log.h"
+#include "engine/printable.h"
 #include "platform/openal/device.h"
 #include "platform/sdl/headless_renderer.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
 #include "engine/ui/system.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,8 +42,51 @@ fs::path defaultDataDir() {
 }
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "undertow: %s\n", message.c_str());
+    // Names and commands come from files: one line, whole, with no terminal escapes.
+    const std::string shown = engine::printable(message);
+    std::fprintf(stderr, "undertow: %s\n", shown.c_str());
     return 2;
+}
+
+// Where a path leads once every link on its last component is followed, as opening it would.
+fs::path resolved(fs::path path) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) break;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return fs::weakly_canonical(path, ec);
+}
+
+// An output (trace, stats, recording) written over the store, its lock, its temporary files or the copies
+// kept of it would wipe the player's progress; one in a folder that is not there would be lost. Both are
+// faults of the command line, found before anything is written.
+std::optional<std::string> checkOutput(const char* flag, const std::string& path, const fs::path& dataDir) {
+    if (path.empty() || (path == "-" && std::strcmp(flag, "--trace") == 0)) return std::nullopt;
+    const std::string named = std::string(flag) + " " + path;
+    std::error_code ec;
+    const fs::path where = resolved(path);
+    const fs::path folder = where.parent_path().empty() ? fs::path(".") : where.parent_path();
+    if (!fs::is_directory(folder, ec)) return named + ": the folder " + folder.string() + " does not exist";
+    const fs::path store = dataDir / engine::SettingsStore::kFileName;
+    const std::string name = where.filename().string();
+    const bool inData = folder == resolved(dataDir);
+    if ((inData && (name == engine::SettingsStore::kFileName || name == engine::SettingsStore::kLockName ||
+                    name.starts_with(std::string(engine::SettingsStore::kFileName) + "."))) ||
+        fs::equivalent(where, store, ec))
+        return named + ": that is one of the game's store files in " + dataDir.string() +
+               ", and writing it would wipe the progress kept there";
+    return std::nullopt;
+}
+
+// Says so when an output that was asked for could not be written whole; true when it was.
+bool outputKept(const char* what, const std::string& path, int error) {
+    if (error == 0) return true;
+    const std::string line = std::string(what) + " " + (path == "-" ? "to standard output" : path) +
+                             " could not be written (" + std::strerror(error) + "); it is incomplete";
+    engine::logLine(engine::printable(line));
+    return false;
 }
 
 bool readText(const std::string& path, std::string& out) {
@@ -110,6 +157,12 @@ int runSession(const CommandLine& options, const char* programPath) {
     config.dev = replay ? replay->header.dev : options.dev;
     if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
     const std::string sceneOption = replay ? replay->header.scene : options.scene;
+    for (const auto& [flag, path] : {std::pair{"--trace", &options.trace}, std::pair{"--stats", &options.stats},
+                                     std::pair{"--record", &options.record}}) {
+        if (auto err = checkOutput(flag, *path, config.dataDir)) return fail(*err);
+    }
+    // Under a file-size limit a write past it would kill the game; ignored, the write fails and is said.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     TraceFile traceFile;
     if (!options.trace.empty()) {
@@ -139,6 +192,11 @@ int runSession(const CommandLine& options, const char* programPath) {
     runtime.setAudioDevice(engine::openAudioDevice(options.headless));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(runtime.types());
+    if (options.storeReadOnly) {
+        runtime.store().setReadOnly();
+        engine::logLine(engine::printable(runtime.store().filePath().string()) +
+                        ": read only (--store-read-only); progress of this run is not saved");
+    }
     runtime.store().load(); // a problem is logged, in one line, by the store
     if (auto err = runtime.assets().loadCatalog()) return fail(*err);
 #ifdef UNDERTOW_BUILD_ASSETS
@@ -174,7 +232,8 @@ int runSession(const CommandLine& options, const char* programPath) {
         };
         const int status = runWindowed(runtime, window);
         runtime.store().save();
-        return runtime.loadFault() ? 2 : status;
+        const bool kept = !recorder || outputKept("the recording", options.record, recorder->finish());
+        return runtime.loadFault() ? 2 : status != 0 ? status : kept ? 0 : 1;
     }
 
     // ---- the headless run ----
@@ -217,10 +276,23 @@ int runSession(const CommandLine& options, const char* programPath) {
     }
     runtime.store().save();
     if (stats) stats->write(runtime, driver.framesRun());
+    // An output that was asked for and lost is a failed run, even when the game itself went well.
+    bool kept = true;
+    if (traceFile.trace && traceFile.file != nullptr) {
+        // Flushed, not closed: the runtime's end may still trace, and the file closes after it.
+        const int error = traceFile.trace->finish();
+        kept = outputKept("the trace", options.trace, error) && kept;
+    }
+    if (statsFile) {
+        int error = stats->writeError();
+        if (std::fclose(statsFile.release()) != 0 && error == 0) error = errno;
+        kept = outputKept("the stats", options.stats, error) && kept;
+    }
+    if (recorder) kept = outputKept("the recording", options.record, recorder->finish()) && kept;
     if (fault) return fail(*fault);
     if (runtime.loadFault()) return 2; // the scene that could not load has been named
     std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
                  runtime.sceneName().c_str(), driver.framesRun(),
                  static_cast<unsigned long long>(runtime.fixedStepCount()), runtime.clock().scaledTime());
-    return 0;
+    return kept ? 0 : 1;
 }

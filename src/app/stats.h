@@ -19,8 +19,11 @@ public:
     // {"f":FRAMES,"heap":BYTES,"handlers":N,"objects":N,"routines":N}, flushed: after a crash the last
     // line names the last frame that ended.
     void write(const engine::Runtime& runtime, long long frames);
+    // The error number of the first line that could not be written (a full disk), or 0.
+    int writeError() const { return error_; }
 
 private:
     std::FILE* file_;
     long long every_;
+    int error_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/trace.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -12,6 +13,11 @@ Trace::Trace(std::FILE* out) : out_(out) { line_.reserve(256); }
 Trace::~Trace() {
     if (active_ == this) active_ = nullptr;
     if (out_ != nullptr) std::fflush(out_);
+}
+
+int Trace::finish() {
+    if (out_ != nullptr && std::fflush(out_) != 0 && writeError_ == 0) writeError_ = errno != 0 ? errno : EIO;
+    return writeError_;
 }
 
 void Trace::appendEscaped(std::string& out, std::string_view text) {
@@ -144,7 +150,10 @@ Trace::Record& Trace::Record::endArray() {
 
 void Trace::Record::end() {
     trace_.line_ += "}\n";
-    if (trace_.out_ != nullptr) std::fwrite(trace_.line_.data(), 1, trace_.line_.size(), trace_.out_);
+    if (trace_.out_ != nullptr &&
+        std::fwrite(trace_.line_.data(), 1, trace_.line_.size(), trace_.out_) != trace_.line_.size() &&
+        trace_.writeError_ == 0)
+        trace_.writeError_ = errno != 0 ? errno : EIO;
     ++trace_.written_;
     if (trace_.watcher_) trace_.watcher_(trace_.type_, trace_.name_);
 }

@@ -54,6 +54,8 @@ public:
     }
     Record record(std::string_view type);
     std::uint64_t recordsWritten() const { return written_; }
+    // Flushes the file; the error number of the first write that failed (a full disk), or 0.
+    int finish();
 
 private:
     static void appendEscaped(std::string& out, std::string_view text);
@@ -67,6 +69,7 @@ private:
     std::string type_;
     std::string name_;
     std::uint64_t written_ = 0;
+    int writeError_ = 0;
     std::function<void(std::string_view, std::string_view)> watcher_;
 };
 

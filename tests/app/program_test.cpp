@@ -1,6 +1,7 @@
 // The undertow program as scripts and bug reports use it: exit status, fault lines, determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,4 +123,69 @@ TEST_F(ProgramTest, AScriptedTourPlaysShopsAndResetsWithProgressKeptBetweenStart
     EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"Skin4\",\"value\":0"), std::string::npos);
     EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":0"), std::string::npos);
     EXPECT_NE(read(dir / "data" / "settings.json").find("\"o2\": 0"), std::string::npos);
+}
+
+// What is asked to be written must neither wipe the store nor vanish without a word.
+TEST_F(ProgramTest, OutputsOnTheStoreOrInNoFolderAreRefusedAndOutputsLostEndTheRunWithStatusOne) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string progress = "{\"CoinsTotal\": 1234}";
+    std::ofstream(data / "settings.json") << progress;
+    fs::create_symlink(data / "settings.json", dir / "link.jsonl");
+    struct Case {
+        std::string args;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"--trace " + (data / "settings.json").string(), 2, "that is one of the game's store files"},
+        {"--stats " + (dir / "data" / ".." / "data" / "settings.json").string(), 2, "that is one of"},
+        {"--record " + (dir / "link.jsonl").string(), 2, "that is one of"},
+        {"--trace " + (data / "settings.json.tmp-Ab12Cd").string(), 2, "that is one of"},
+        {"--stats " + (data / "settings.lock").string(), 2, "that is one of"},
+        {"--trace " + (dir / "nowhere" / "t.jsonl").string(), 2,
+         "t.jsonl: the folder " + (dir / "nowhere").string() + " does not exist"},
+        {"--trace /dev/full", 1, "the trace /dev/full could not be written (No space left on device)"},
+        {"--stats /dev/full", 1, "the stats /dev/full could not be written (No space left on device)"},
+        {"--record /dev/full", 1, "the recording /dev/full could not be written (No space left on device)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run("--frames 3 " + c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.status == 2 ? 1 : 2) << r.err;
+        EXPECT_EQ(read(data / "settings.json"), progress);
+    }
+    const Outcome fine = run("--frames 3 --trace " + (data / "trace.jsonl").string());
+    EXPECT_EQ(fine.status, 0) << "another file in the data folder is fine: " << fine.err;
+    const std::string toFull = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + data.string() +
+                               " --frames 3 --trace - > /dev/full 2> " + (dir / "err.txt").string();
+    const int raw = std::system(toFull.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
+    EXPECT_NE(read(dir / "err.txt").find("the trace to standard output could not be written (No space left on device)"),
+              std::string::npos);
+}
+
+TEST_F(ProgramTest, SeedsTakeTheWholeUnsignedRangeAndAReadOnlyStoreIsNeverWritten) {
+    EXPECT_EQ(run("--frames 1 --seed 18446744073709551615").status, 0);
+    EXPECT_EQ(run("--frames 1 --seed 9223372036854775808").status, 0);
+    for (const char* bad : {"18446744073709551616", "-1", "+1", "1x"}) {
+        const Outcome r = run(std::string("--frames 1 --seed ") + bad);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--seed needs a whole number from 0 to 18446744073709551615"), std::string::npos) << r.err;
+    }
+    const fs::path data = dir / "data";
+    fs::remove_all(data);
+    fs::create_directories(data);
+    std::ofstream(data / "settings.json") << "{\"CoinsTotal\": 5}";
+    const fs::path shop = write("grant.txt", "until event MenuManager.OnStartMenu max 3000\nclick grant\nframes 3\n");
+    const Outcome r = run("--dev --store-read-only --script " + shop.string() + " --trace " + (dir / "t.jsonl").string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("read only (--store-read-only); progress of this run is not saved"), std::string::npos) << r.err;
+    EXPECT_NE(read(dir / "t.jsonl").find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":1005"), std::string::npos);
+    EXPECT_EQ(read(data / "settings.json"), "{\"CoinsTotal\": 5}");
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(data)) ++files;
+    EXPECT_EQ(files, 1) << "no lock, no temporary file";
 }

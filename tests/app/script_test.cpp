@@ -47,3 +47,10 @@ TEST(ScriptTest, FaultsNameTheFileAndLine) {
         EXPECT_EQ(std::get<std::string>(parsed).rfind(b[1], 0), 0u) << std::get<std::string>(parsed);
     }
 }
+
+TEST(ScriptTest, AFaultShowsControlBytesEscapedAndIsNotCutAtANul) {
+    const std::string text("frames 1\nfly\x1b]0;owned\x07\0now", 26);
+    const auto parsed = parseScript(text, "s.txt");
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
+    EXPECT_EQ(std::get<std::string>(parsed), "s.txt:2: unknown command \"fly\\x1b]0;owned\\x07\\x00now\"");
+}
