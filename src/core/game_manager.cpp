@@ -56,7 +56,7 @@ void GameManager::onFixedStep() {
     ++count;
     if (count >= kScoreSteps && CountScore) {
         count = 0;
-        setScore(Score + 1);
+        setScore(engine::saturatingAdd(Score, 1));
     }
 }
 
@@ -87,7 +87,7 @@ void GameManager::EndGame() {
     GameHasEnded = true;
     GamePlaying = false;
     OnGameStop.raise();
-    CoinsTotal = CoinsTotal + CoinsCollected;
+    CoinsTotal = engine::saturatingAdd(CoinsTotal, CoinsCollected);
     store().setInt("CoinsTotal", CoinsTotal);
     if (CoinsCollected != 0) traceCoins();
     CountScore = false;
@@ -107,7 +107,7 @@ void GameManager::AbandonGame() {
     CountScore = false;
     OnGameStop.raise();
     // The coins were picked up and stay the player's; the score of an unfinished run is not a result.
-    CoinsTotal = CoinsTotal + CoinsCollected;
+    CoinsTotal = engine::saturatingAdd(CoinsTotal, CoinsCollected);
     store().setInt("CoinsTotal", CoinsTotal);
     if (CoinsCollected != 0) traceCoins();
 }
@@ -117,7 +117,7 @@ void GameManager::LoadGameOverMenuG() { sendMessage(object(), "LoadGameOverMenu"
 void GameManager::LoadHighScoreMenuG() { sendMessage(object(), "LoadHighScoreMenu"); }
 
 void GameManager::CoinCollected() {
-    CoinsCollected = CoinsCollected + 1;
+    CoinsCollected = engine::saturatingAdd(CoinsCollected, 1);
     traceCoins();
 }
 

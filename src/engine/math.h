@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -39,6 +40,14 @@ struct Color {
 };
 
 inline constexpr Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+// a + b, held at the largest or smallest int instead of wrapping: stored counts (coins, scores) can be
+// near either end (a grant saturates there, a file can hold anything).
+constexpr int saturatingAdd(int a, int b) {
+    int sum = 0;
+    if (!__builtin_add_overflow(a, b, &sum)) return sum;
+    return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
 
 constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }

@@ -1,4 +1,5 @@
 // The game manager: runs, the score clock, banking coins, the high score, the end-of-run screens, reset.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,4 +144,21 @@ TEST_F(GameManagerTest, PausingTheApplicationSavesTheStore) {
     rt().applicationPause(false);
     engine::Trace::setActive(nullptr);
     EXPECT_EQ(saves, 1);
+}
+
+// The grant saturates at the largest int, so a total can sit there: a run's coins must not wrap it.
+TEST_F(GameManagerTest, CountsThatReachTheLargestIntStayThere) {
+    GameManager& gm = load(std::numeric_limits<int>::max() - 2, 0);
+    gm.StartGame();
+    for (int i = 0; i < 5; ++i) gm.CoinCollected();
+    gm.CoinsCollected = std::numeric_limits<int>::max();
+    gm.CoinCollected();
+    EXPECT_EQ(gm.CoinsCollected, std::numeric_limits<int>::max());
+    gm.Score = std::numeric_limits<int>::max();
+    steps(10);
+    EXPECT_EQ(gm.Score, std::numeric_limits<int>::max());
+    gm.EndGame();
+    EXPECT_EQ(gm.CoinsTotal, std::numeric_limits<int>::max());
+    EXPECT_EQ(rt().store().getInt("CoinsTotal"), std::numeric_limits<int>::max());
+    EXPECT_EQ(rt().store().getInt("HighScore"), std::numeric_limits<int>::max());
 }
