@@ -17,6 +17,7 @@ void show(engine::SceneObject* panel, bool visible) {
 
 void MenuManager::describe(engine::TypeBuilder<MenuManager>& t) {
     t.field("SkinShop", &MenuManager::SkinShop)
+        .field("ResetQuestion", &MenuManager::ResetQuestion)
         .op("LoadStartMenu", &MenuManager::LoadStartMenu)
         .op("LoadPlayMenu", &MenuManager::LoadPlayMenu)
         .op("LoadPauseMenu", &MenuManager::LoadPauseMenu)
@@ -27,6 +28,8 @@ void MenuManager::describe(engine::TypeBuilder<MenuManager>& t) {
         .op("UnloadStore", &MenuManager::UnloadStore)
         .op("LoadLeafShop", &MenuManager::LoadLeafShop)
         .op("LoadSkinShop", &MenuManager::LoadSkinShop)
+        .op("LoadResetQuestion", &MenuManager::LoadResetQuestion)
+        .op("UnloadResetQuestion", &MenuManager::UnloadResetQuestion)
         .op("LoadGameOverMenu", &MenuManager::LoadGameOverMenu)
         .op("LoadHighScoreMenu", &MenuManager::LoadHighScoreMenu)
         .op("Replay", &MenuManager::Replay)
@@ -69,6 +72,7 @@ void MenuManager::onFirstFrame() {
     HighScoreMenu = find("HighScoreMenu");
     ShopMenu = find("ShopMenu");
     if (SkinShop != nullptr) SkinShop->setTracedPanel(true);
+    if (ResetQuestion != nullptr) ResetQuestion->setTracedPanel(true);
     Audio = findObjectOfType<::AudioManager>();
     LoadStartMenu();
     loadStartMenu = false;
@@ -132,6 +136,7 @@ void MenuManager::LoadSettingsMenu() {
         loadStartMenu = true;
         show(StartMenu, false);
     }
+    show(ResetQuestion, false); // the settings open without a question left from the last time
     show(SettingsMenu, true);
 }
 
@@ -141,6 +146,18 @@ void MenuManager::UnloadSettingsMenu() {
         loadStartMenu = false;
     }
     show(SettingsMenu, false);
+}
+
+void MenuManager::LoadResetQuestion() {
+    if (ResetQuestion == nullptr) {
+        engine::logOnce("MenuManager: the scene has no ResetQuestion for the reset button to show");
+        return;
+    }
+    show(ResetQuestion, true);
+}
+
+void MenuManager::UnloadResetQuestion() {
+    show(ResetQuestion, false);
 }
 
 void MenuManager::LoadStore() {

@@ -15,6 +15,9 @@ public:
     static inline engine::Event<MenuManager> OnResume{"MenuManager.OnResume"};
 
     engine::SceneObject* SkinShop = nullptr; // shown over the shop panel's leaf content
+    // The question the settings panel's reset button asks first ("Reset all progress?"); its yes button
+    // resets, its no button closes it. Optional scene content: without it the reset button asks nothing.
+    engine::SceneObject* ResetQuestion = nullptr;
     // True from a run's play panel until the next start panel: which music the music toggle restarts.
     bool theme = false;
 
@@ -28,6 +31,8 @@ public:
     void UnloadStore();
     void LoadLeafShop();
     void LoadSkinShop();
+    void LoadResetQuestion();
+    void UnloadResetQuestion();
     void LoadGameOverMenu();
     void Replay();
 

@@ -90,7 +90,8 @@ std::string soakScript(long long frames, int& rounds, int& resets) {
         s += "until event GameManager.OnGameStop max 200000\nframes 75\nclick action LoadStartMenu\nframes "
              "2\n";
         if (rounds % 3 == 2) {
-            s += "click action LoadSettingsMenu\nframes 5\nclick action ResetGame\nframes 5\n"
+            s += "click action LoadSettingsMenu\nframes 5\nclick action LoadResetQuestion\nframes 5\n"
+                 "click action ResetGame\nframes 5\n"
                  "click action UnloadSettingsMenu\nframes 5\n";
             ++resets;
             bought = 0;

@@ -23,7 +23,7 @@ SOUNDS = [
 def manager(scroll):
     return obj("GameManager",
                comp("GameManager", PlayerSpeed=0.0, ScrollingSpeed=scroll, restartDelay=1.0),
-               comp("MenuManager", SkinShop="@skinshop"),
+               comp("MenuManager", SkinShop="@skinshop", ResetQuestion="@resetquestion"),
                comp("AudioManager", Sounds=[{"name": n, "clip": n, "volume": v, "loop": loop} for n, v, loop in SOUNDS]),
                tag="GameManager", oid="manager",
                notes="One persistent object with the game, menu and audio managers. PlayerSpeed only feeds "
@@ -122,12 +122,39 @@ def settings_menu():
         label("SettingsTitle", "Settings", (0.5, 0.5), (0, -190), (600, 100), color=DARK, font_size=24),
         toggle("MusicToggle", "SetMusic", "toggle-music-on", "toggle-music-off", (-210, -45)),
         toggle("SoundToggle", "SetSound", "toggle-sound-on", "toggle-sound-off", (0, -45)),
-        button("ResetButton", "icon-reset", "ResetGame", pos=(210, -45), size=(170, 170), face="button-round-blue"),
+        # One tap must not wipe all progress: the reset button asks first.
+        button("ResetButton", "icon-reset", None, pos=(210, -45), size=(170, 170), face="button-round-blue",
+               binds=[CLICK, menu_op("LoadResetQuestion")]),
         label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 82), (720, 50),
               color=DARK, font_size=9),
         button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 180), size=(130, 130),
                face="button-round-blue", back=True),
+        reset_question(),
     ])
+
+
+def reset_question():
+    # Over the settings panel, with a shade of its own so nothing under it takes a press. Yes is the
+    # button whose action is ResetGame; no (and the back key) closes the question.
+    def answer(name, word, face, binds, action=None, back=False, x=0):
+        return button(name, None, action, pos=(x, 120), size=(300, 130), face=face, back=back, binds=binds,
+                      children=[label(name + "Label", word, (0.5, 0.5), (0, 0), (260, 100), font_size=18)])
+    return panel("ResetQuestion", None, picture="panel-small", size=(820, 480), oid="resetquestion", active=False,
+                 children=[
+        label("ResetQuestionTitle", "Reset all progress?", (0.5, 0.5), (0, -120), (700, 100), color=DARK,
+              font_size=22),
+        label("ResetQuestionHint", "Coins, high score, skins and leaf items are lost", (0.5, 0.5), (0, -30),
+              (700, 60), color=DARK, font_size=10),
+        answer("ResetYes", "Yes", "button-wide", [menu_op("UnloadResetQuestion")], action="ResetGame", x=-180),
+        answer("ResetNo", "No", "button-wide-blue", [CLICK, menu_op("UnloadResetQuestion")], back=True, x=180),
+    ])
+
+
+def menu_op(operation):
+    return {"object": "@manager", "type": "MenuManager", "operation": operation}
+
+
+CLICK = {"object": "@manager", "type": "AudioManager", "operation": "ClickSound"}  # the click of a bound button
 
 
 def end_panel(name, tag, title, ribbon_effect):

@@ -34,7 +34,7 @@ def button(name, icon, action=None, anchor=(0.5, 0.5), pos=(0, 0), size=(180, 18
     return obj(name, *comps, children=kids, oid=oid)
 
 
-def panel(name, tag, children, picture=None, size=(1100, 800), backdrop=True, oid=None):
+def panel(name, tag, children, picture=None, size=(1100, 800), backdrop=True, oid=None, active=None):
     kids = []
     if backdrop:
         # A full-screen shade: dims the game and takes the presses so nothing under the panel reacts.
@@ -43,4 +43,5 @@ def panel(name, tag, children, picture=None, size=(1100, 800), backdrop=True, oi
     if picture is not None:
         kids.append(obj(name + "Card", rect(size=size), image(picture)))
     kids += children
-    return obj(name, rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=kids, tag=tag, oid=oid)
+    return obj(name, rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=kids, tag=tag, oid=oid,
+               active=active)
