@@ -29,11 +29,9 @@ bool clickAction(engine::Runtime& runtime, const char* name) {
     c.kind = ScriptCommand::Kind::Click;
     c.target = ScriptCommand::Target::Action;
     c.text = name;
-    if (engine::Button* b = findCommandButton(runtime, c)) {
-        b->click();
-        return true;
-    }
-    return false;
+    // Pressed as a finger would, so a button under another panel is not pressed through it.
+    const engine::Button* b = findCommandButton(runtime, c);
+    return b != nullptr && pressButton(runtime, *b);
 }
 } // namespace
 

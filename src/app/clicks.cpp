@@ -1,9 +1,9 @@
 #include "app/clicks.h"
 
-#include <algorithm>
 #include <functional>
 
 #include "engine/ui/button.h"
+#include "engine/ui/system.h"
 #include "shop/buy_button_script.h"
 #include "shop/skin_buy_button_script.h"
 #include "shop/skin_selected_ui.h"
@@ -75,6 +75,14 @@ engine::Button* findCommandButton(const engine::Runtime& runtime, const ScriptCo
     return nullptr;
 }
 
+bool pressButton(engine::Runtime& runtime, const engine::Button& button) {
+    const auto at = engine::UiSystem::of(runtime).pressPoint(runtime, button);
+    if (!at) return false;
+    runtime.input().pushPointer({engine::PointerEvent::Kind::Down, *at});
+    runtime.input().pushPointer({engine::PointerEvent::Kind::Up, *at});
+    return true;
+}
+
 std::optional<std::string> ClickQueue::queue(engine::Runtime& runtime, const ScriptCommand& command) {
     engine::Button* button = findCommandButton(runtime, command);
     if (button == nullptr) {
@@ -91,19 +99,7 @@ std::optional<std::string> ClickQueue::queue(engine::Runtime& runtime, const Scr
             return "no active leaf buy button with ArrayNumber " + std::to_string(command.number);
         }
     }
-    due_.push_back(button);
+    if (!pressButton(runtime, *button))
+        return "the button \"" + button->object().path() + "\" is covered: no press reaches it";
     return std::nullopt;
-}
-
-void ClickQueue::input(engine::Runtime&) {
-    // Clicked in the frame's input pass, as the UI does with a finger's press and release.
-    for (std::size_t i = 0; i < due_.size(); ++i) {
-        if (due_[i] != nullptr) due_[i]->click();
-    }
-    due_.clear();
-}
-
-void ClickQueue::forget(engine::Component& component) {
-    std::replace(due_.begin(), due_.end(), static_cast<engine::Button*>(dynamic_cast<engine::Button*>(&component)),
-                 static_cast<engine::Button*>(nullptr));
 }

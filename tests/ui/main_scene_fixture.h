@@ -52,19 +52,8 @@ protected:
     engine::Button& button(const std::string& name) { return *named(name).getComponent<engine::Button>(); }
     engine::ScreenRect rectOf(const std::string& name) { return engine::layoutOf(named(name), rt().viewSize()).rect; }
 
-    // The first point of the button, its centre first, then a grid over it, where a press reaches it.
-    std::optional<engine::Vec2> pressPoint(const engine::Button& b) {
-        const engine::ScreenRect r = engine::layoutOf(b.object(), rt().viewSize()).rect;
-        if (ui->buttonAt(rt(), r.center()) == &b) return r.center();
-        for (int i = 1; i < 8; ++i) {
-            for (int j = 1; j < 8; ++j) {
-                const engine::Vec2 p{r.min.x + r.size.x * static_cast<float>(i) / 8.0f,
-                                     r.min.y + r.size.y * static_cast<float>(j) / 8.0f};
-                if (ui->buttonAt(rt(), p) == &b) return p;
-            }
-        }
-        return std::nullopt;
-    }
+    // Where a press reaches the button, by the UI's own hit test (none: hidden or covered).
+    std::optional<engine::Vec2> pressPoint(const engine::Button& b) { return ui->pressPoint(rt(), b); }
     // A press and release at that point in one frame, then a few frames for the actions to run.
     void pressAt(engine::Vec2 p) {
         rt().input().pushPointer({engine::PointerEvent::Kind::Down, p});

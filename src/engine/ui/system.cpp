@@ -84,6 +84,21 @@ Button* UiSystem::buttonAt(const Runtime& rt, Vec2 position) const {
     return nullptr;
 }
 
+std::optional<Vec2> UiSystem::pressPoint(const Runtime& rt, const Button& button) const {
+    if (!button.clickable()) return std::nullopt;
+    const ScreenRect r = layoutOf(button.object(), rt.viewSize()).rect;
+    if (buttonAt(rt, r.center()) == &button) return r.center();
+    constexpr int kGrid = 8; // a point every eighth of the button's width and height
+    for (int i = 1; i < kGrid; ++i) {
+        for (int j = 1; j < kGrid; ++j) {
+            const Vec2 p{r.min.x + r.size.x * static_cast<float>(i) / kGrid,
+                         r.min.y + r.size.y * static_cast<float>(j) / kGrid};
+            if (buttonAt(rt, p) == &button) return p;
+        }
+    }
+    return std::nullopt;
+}
+
 Button* UiSystem::backButton(const Runtime& rt) const {
     collectCanvases(rt);
     for (const SceneObject* canvas : canvases_) {

@@ -6,6 +6,8 @@
 #include "engine/math.h"
 #include "engine/runtime.h"
 
+#include <optional>
+
 namespace engine {
 
 class Button;
@@ -22,6 +24,9 @@ public:
     // The button a press at that view position reaches, if any: the topmost widget that takes presses
     // there, and the nearest clickable button on it or above it.
     Button* buttonAt(const Runtime& rt, Vec2 position) const;
+    // A point of the button where a press reaches it (its centre if it can, else the first of a grid over
+    // it), or none when it is hidden or covered all over.
+    std::optional<Vec2> pressPoint(const Runtime& rt, const Button& button) const;
     // The topmost clickable button marked as the back button, if any.
     Button* backButton(const Runtime& rt) const;
     // The button held down by a press that has not been released yet.

@@ -1,0 +1,77 @@
+// Script clicks press a button as a finger does, through the UI's hit test: a covered button is a fault
+// of the script's line, and a recorded session with clicks replays to the same trace.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ScriptedClicksTest : public ::testing::Test {
+protected:
+    ScriptedClicksTest() {
+        dir = fs::temp_directory_path() / ("undertow-clicks-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    ~ScriptedClicksTest() override { fs::remove_all(dir); }
+
+    // Runs the program headless on a fresh data folder; returns the exit status, standard error in `err`.
+    int run(const std::string& args, const std::string& data = "data") {
+        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + (dir / data).string() +
+                                " " + args + " > /dev/null 2> " + (dir / "stderr.txt").string();
+        const int raw = std::system(cmd.c_str());
+        err = read(dir / "stderr.txt");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    static std::string read(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string script(const std::string& text) {
+        std::ofstream(dir / "s.txt", std::ios::binary) << text;
+        return (dir / "s.txt").string();
+    }
+    fs::path dir;
+    std::string err;
+};
+
+} // namespace
+
+TEST_F(ScriptedClicksTest, AButtonUnderAnotherPanelIsAFaultOfTheLineThatClicksIt) {
+    // The reset question's shade covers the settings panel's back button.
+    const std::string s = script("frames 80\nclick action LoadSettingsMenu\nframes 5\nclick action LoadResetQuestion\n"
+                                 "frames 5\nclick action UnloadSettingsMenu\n");
+    EXPECT_EQ(run("--script " + s), 2);
+    EXPECT_EQ(err, "undertow: " + s +
+                       ":6: the button \"Canvas/SettingsMenu/SettingsBack\" is covered: no press reaches it\n");
+
+    // A button on a hidden panel is no button at all.
+    EXPECT_EQ(run("--script " + script("frames 80\nclick action Resume\n")), 2);
+    EXPECT_NE(err.find("s.txt:2: no active button has the action or click target \"Resume\""), std::string::npos)
+        << err;
+}
+
+TEST_F(ScriptedClicksTest, ARecordedSessionWithClicksReplaysToTheSameTrace) {
+    const std::string s = script("frames 80\nclick action LoadPlayMenu\ntouch 1\nframes 40\nclick action LoadPauseMenu\n"
+                                 "frames 5\nclick action LoadStartMenu\nframes 5\nclick grant\nclick action LoadStore\n"
+                                 "frames 5\nclick leaf-buy 1\nframes 5\nclick action LoadSkinShop\nframes 5\n"
+                                 "click skin-buy 2\nframes 5\nclick skin-select 0\nframes 30\n");
+    const fs::path a = dir / "a.jsonl", b = dir / "b.jsonl", rec = dir / "rec.jsonl";
+    ASSERT_EQ(run("--dev --script " + s + " --trace " + a.string() + " --record " + rec.string()), 0) << err;
+    ASSERT_EQ(run("--replay " + rec.string() + " --trace " + b.string(), "replay-data"), 0) << err;
+    const std::string recorded = read(a);
+    for (const char* expected : {"\"name\":\"GameManager.OnGameStop\"", "\"key\":\"o1\",\"value\":1",
+                                 "\"key\":\"Skin2\",\"value\":1", "\"key\":\"SkinSelected\",\"value\":0"})
+        EXPECT_NE(recorded.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(recorded, read(b));
+}
