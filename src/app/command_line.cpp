@@ -42,6 +42,7 @@ const char* usageText() {
            "  --record FILE         write the input of the session\n"
            "  --replay FILE         play a recorded session back headless\n"
            "  --dev                 show the developer coin grant button\n"
+           "  --verbose             also log the game's diagnostic notes to standard error\n"
            "  --stats FILE          headless: heap, handler lists, objects and routines as JSON lines\n"
            "  --stats-every N       frames between those lines (default 600)\n"
            "  --help, --version\n";
@@ -65,6 +66,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--dev") o.dev = true;
+        else if (a == "--verbose") o.verbose = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--store-read-only") o.storeReadOnly = true;
         else if (a == "--seed") {

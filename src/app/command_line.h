@@ -11,6 +11,7 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool dev = false;
+    bool verbose = false; // the diagnostic notes too, not only the faults
     bool autoplay = false;
     bool storeReadOnly = false; // read the store, never write it (another copy, e.g. a browser tab, owns it)
     std::optional<std::uint64_t> seed;

@@ -155,6 +155,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     config.assetsDir = engine::Assets::locate(programPath);
     config.headless = options.headless;
     config.dev = replay ? replay->header.dev : options.dev;
+    engine::setVerbose(options.verbose);
     if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
     const std::string sceneOption = replay ? replay->header.scene : options.scene;
     for (const auto& [flag, path] : {std::pair{"--trace", &options.trace}, std::pair{"--stats", &options.stats},

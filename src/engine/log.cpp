@@ -26,6 +26,24 @@ void logOnce(std::string_view line) {
     logLine(line);
 }
 
+namespace {
+bool& verboseFlag() {
+    static bool on = false;
+    return on;
+}
+} // namespace
+
+void setVerbose(bool on) { verboseFlag() = on; }
+bool verbose() { return verboseFlag(); }
+
+void logVerbose(std::string_view line, bool once) {
+    if (!verboseFlag()) return;
+    if (once)
+        logOnce(line);
+    else
+        logLine(line);
+}
+
 void setLogSink(std::function<void(std::string_view)> s) { sink() = std::move(s); }
 
 } // namespace engine

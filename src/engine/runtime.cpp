@@ -417,7 +417,9 @@ void Runtime::startRoutine(Component& owner, std::string_view name, Routine rout
     if (!handle) return;
     if (owner.destroyed_ || !owner.object().activeInHierarchy()) {
         // An inactive object cannot run routines; the routine never starts.
-        logOnce("routine \"" + std::string(name) + "\" not started: \"" + owner.object().path() + "\" is inactive");
+        // Routines of hidden objects are skipped in normal play (the air bar's fade when the run is left).
+        logVerbose("routine \"" + std::string(name) + "\" not started: \"" + owner.object().path() + "\" is inactive",
+                   true);
         handle.destroy();
         return;
     }

@@ -61,7 +61,7 @@ void ObstacleFish::WaveBehaviour(engine::SceneObject*) {
 // reduced to the shorter direction: a start angle wrapped into 0..360 by an earlier turn can sweep the
 // long way round.
 engine::Routine ObstacleFish::Rotate(float angleNew) {
-    engine::logLine("Rotate");
+    engine::logVerbose("Rotate"); // the game's diagnostic note of a turn
     int counter = angleStep;
     const float step = (angleNew - angleOld) / static_cast<float>(angleStep);
     while (counter > 0) {

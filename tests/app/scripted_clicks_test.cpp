@@ -1,5 +1,6 @@
 // Script clicks press a button as a finger does, through the UI's hit test: a covered button is a fault
-// of the script's line, and a recorded session with clicks replays to the same trace.
+// of the script's line, and a recorded session with clicks replays to the same trace. And what a player's
+// terminal gets in normal play: no diagnostic notes unless asked for.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,4 +75,15 @@ TEST_F(ScriptedClicksTest, ARecordedSessionWithClicksReplaysToTheSameTrace) {
                                  "\"key\":\"Skin2\",\"value\":1", "\"key\":\"SkinSelected\",\"value\":0"})
         EXPECT_NE(recorded.find(expected), std::string::npos) << expected;
     EXPECT_EQ(recorded, read(b));
+}
+
+TEST_F(ScriptedClicksTest, NormalPlayWritesNoDiagnosticNotesUnlessAskedFor) {
+    // Home from the pause screen with the air bar full: its fade cannot start on the hidden panel.
+    const std::string s = script("frames 80\nclick action LoadPlayMenu\ntouch 1\nframes 100\n"
+                                 "click action LoadPauseMenu\nframes 5\nclick action LoadStartMenu\nframes 30\n");
+    ASSERT_EQ(run("--script " + s), 0) << err;
+    EXPECT_EQ(err.find("not started"), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("undertow: headless run of MainScene", 0), 0u) << "only the run's summary: " << err;
+    ASSERT_EQ(run("--script " + s + " --verbose", "verbose-data"), 0) << err;
+    EXPECT_NE(err.find("undertow: routine \"FadeGreen\" not started"), std::string::npos) << err;
 }

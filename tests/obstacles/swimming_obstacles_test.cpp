@@ -90,9 +90,12 @@ TEST_F(SwimmingTest, AFishAtTheSurfaceBouncesDownAndTurnsInAHundredRealTimeSteps
     ASSERT_NEAR(tilt(fish), from, 1e-3);
     const float step = (-from - from) / 100.0f;
 
+    // The turn's diagnostic note goes to the log only while verbose logging is on.
     std::vector<std::string> log;
     engine::setLogSink([&](std::string_view line) { log.emplace_back(line); });
+    engine::setVerbose(true);
     surface(fish.ActiveChild);
+    engine::setVerbose(false);
     engine::setLogSink({});
     EXPECT_EQ(log, (std::vector<std::string>{"Rotate"}));
     EXPECT_EQ(fish.spmovement.y, -m.y);
