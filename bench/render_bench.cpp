@@ -1,7 +1,8 @@
-// The frame cost of drawing a run at 1280x720 with the software renderer (the headless renderer: what the
-// window draws, into a surface): the frame's draw list gathered from the scene, then rasterised; timed
-// per frame in steady play, every frame of 1/60 s drawn; median and 99th percentile. The drawing's heap
-// allocations are counted too (operator new and the C allocator, which SDL uses).
+// The frame cost of drawing a run with the software renderer (the headless renderer: what the window
+// draws, into a surface), at 1280x720 and at a phone's 2340x1080: the frame's draw list gathered from the
+// scene, then rasterised; timed per frame in steady play, every frame of 1/60 s drawn; median and 99th
+// percentile. The drawing's heap allocations are counted too (operator new and the C allocator, which SDL
+// uses).
 #include "alloc_counter.h"
 #include "bench_game.h"
 #include "bench_table.h"
@@ -10,11 +11,10 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <string>
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 constexpr int kFrames = 3000;         // 50 s of steady play
 constexpr int kUntimedDrawEvery = 10; // frames between drawings on the menus and in a run's first seconds
 
@@ -22,10 +22,14 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void BM_DrawRun1280x720(benchmark::State& state) {
-    BenchGame game;
+void drawRun(benchmark::State& state, int width, int height, const char* goal) {
+    const engine::ViewRect shown = engine::letterboxView(width, height);
+    // The scene is laid out for the view it is drawn on, as the program does.
+    BenchGame game(1, [shown](engine::Runtime& rt) {
+        rt.setViewSize({static_cast<float>(shown.width), static_cast<float>(shown.height)});
+    });
     engine::HeadlessRenderer renderer;
-    if (auto err = renderer.open(game.runtime().assets(), kWidth, kHeight)) {
+    if (auto err = renderer.open(game.runtime().assets(), width, height)) {
         state.SkipWithError(err->c_str());
         return;
     }
@@ -61,10 +65,11 @@ void BM_DrawRun1280x720(benchmark::State& state) {
         state.SetIterationTime(seconds(t2 - t0));
     }
     const double n = static_cast<double>(std::max<std::size_t>(1, total.size()));
-    setTable("Drawing a frame of a run at 1280x720 with the software renderer",
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    setTable("Drawing a frame of a run at " + size + " with the software renderer",
              {
                  {"frame drawn: median", formatSeconds(total.quantile(0.5)), ""},
-                 {"frame drawn: 99th percentile", formatSeconds(total.quantile(0.99)), ""},
+                 {"frame drawn: 99th percentile", formatSeconds(total.quantile(0.99)), goal},
                  {"  mean / slowest", formatSeconds(total.mean()) + " / " + formatSeconds(total.max()), ""},
                  {"  gathering the draw list: median", formatSeconds(gather.quantile(0.5)), ""},
                  {"  rasterising: median / 99th percentile",
@@ -79,6 +84,16 @@ void BM_DrawRun1280x720(benchmark::State& state) {
                   formatNumber(static_cast<double>(cBytes) / n / 1e6, 1) + " MB", ""},
              });
 }
+
+// The goals: a frame in half of 1/60 s at the desktop's size (room for the game beside it), and within
+// 1/60 s at a phone's.
+void BM_DrawRun1280x720(benchmark::State& state) {
+    drawRun(state, 1280, 720, "< 8.3 ms");
+}
+void BM_DrawRun2340x1080(benchmark::State& state) {
+    drawRun(state, 2340, 1080, "< 16.7 ms");
+}
 } // namespace
 
 BENCHMARK(BM_DrawRun1280x720)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawRun2340x1080)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMillisecond);

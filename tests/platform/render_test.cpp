@@ -48,7 +48,7 @@ class RenderTest : public ::testing::Test {
 protected:
     RenderTest() : assets_(fs::path(UNDERTOW_TEST_FIXTURES) / "platform") {
         assets_.addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
-        for (const char* name : {"red", "halves", "broken"}) {
+        for (const char* name : {"red", "halves", "broken", "soft-edge"}) {
             assets_.addSprite({.name = name,
                                .size = {1, 1},
                                .pivot = {0.5f, 0.5f},
@@ -264,6 +264,41 @@ TEST_F(RenderTest, ColourModulatesAndAlphaBlends) {
     EXPECT_TRUE(looksLike(at(260, 150), 0x800000FF, 3));
 }
 
+TEST_F(RenderTest, OpaqueInsideIsCopiedAndItsSoftEdgeBlended) {
+    // A blue square whose outermost ring of pixels is half covered: the inside must stay blue, the ring
+    // half blue over the background (not its see-through pixels written as they are).
+    open();
+    picture("soft-edge", {0, 0}, {1, 1}); // 30x30 pixels from (185, 135)
+    draw();
+    EXPECT_TRUE(looksLike(at(200, 150), kBlue, 0));
+    EXPECT_TRUE(looksLike(at(186, 136), kBlue, 0));
+    EXPECT_TRUE(looksLike(at(213, 163), kBlue, 0));
+    constexpr std::uint32_t kHalfBlue = 0x1A33CCFF; // blue at half over 0x336699
+    for (auto [x, y] : {std::pair{185, 150}, {214, 150}, {200, 135}, {200, 164}, {185, 135}})
+        EXPECT_TRUE(looksLike(at(x, y), kHalfBlue, 24)) << x << "," << y;
+    EXPECT_TRUE(looksLike(at(184, 150), kBackground, 0));
+    EXPECT_TRUE(looksLike(at(215, 150), kBackground, 0));
+}
+
+TEST_F(RenderTest, PicturesOverTheViewsEdgesShowTheirPart) {
+    struct Case {
+        Vec2 position; // of a 2x2-unit red square's centre (60x60 pixels)
+        float rotation;
+        int x, y; // a pixel inside the view that it covers
+    };
+    const Case cases[] = {
+        {{-6.5f, 0}, 0, 5, 150},   {{6.5f, 0}, 0, 395, 150},  {{0, 5.5f}, 0, 200, 5},
+        {{0, -5.5f}, 0, 200, 295}, {{-7.2f, 5.5f}, 45, 3, 3}, // turned, its corner over the view's corner
+    };
+    open();
+    for (const Case& k : cases) {
+        list_.clear();
+        picture("red", k.position, {2, 2}).rotation = k.rotation;
+        draw();
+        EXPECT_TRUE(looksLike(at(k.x, k.y), kRed)) << k.position.x << "," << k.position.y;
+    }
+}
+
 TEST_F(RenderTest, CameraCentreAndSizeMoveTheWorld) {
     open();
     list_.camera.center = {3, 1};
@@ -305,6 +340,14 @@ TEST_F(RenderTest, LetterboxBarsOutsideTheView) {
         EXPECT_TRUE(looksLike(shot.pixel(k.width / 2, k.height / 2), kRed));
         EXPECT_TRUE(looksLike(shot.pixel(k.view.x + 1, k.view.y + 1), kRed));
         EXPECT_TRUE(looksLike(shot.pixel(k.view.x + k.view.width - 2, k.view.y + k.view.height - 2), kRed));
+        // Nothing drawn: the view shows the camera's colour between the bars, from edge to edge.
+        list.clear();
+        shot.draw(list);
+        for (auto [x, y] : k.bars)
+            EXPECT_TRUE(looksLike(shot.pixel(x, y), kBlack)) << x << "," << y;
+        EXPECT_TRUE(looksLike(shot.pixel(k.view.x, k.view.y), kBackground, 0));
+        EXPECT_TRUE(
+            looksLike(shot.pixel(k.view.x + k.view.width - 1, k.view.y + k.view.height - 1), kBackground, 0));
     }
 }
 

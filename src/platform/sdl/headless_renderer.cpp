@@ -15,7 +15,9 @@ std::optional<std::string> HeadlessRenderer::open(const Assets& assets, int widt
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return "a screenshot of " + std::to_string(width) + "x" + std::to_string(height) +
                " pixels cannot be made";
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
+    // ARGB8888: SDL's software renderer blends into it on its fast paths (about four times faster than
+    // into RGBA8888), and the pictures' textures are made in it too.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_ == nullptr) return std::string("no surface for screenshots: ") + SDL_GetError();
     renderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (renderer_ == nullptr) return std::string("no software renderer for screenshots: ") + SDL_GetError();
@@ -48,7 +50,7 @@ std::uint32_t HeadlessRenderer::pixel(int x, int y) const {
         static_cast<const std::uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(y) * surface_->pitch;
     std::uint32_t value = 0;
     SDL_memcpy(&value, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof value);
-    return value; // RGBA8888 is 0xRRGGBBAA in a native 32-bit word
+    return (value << 8) | (value >> 24); // ARGB8888 is 0xAARRGGBB in a native 32-bit word
 }
 
 std::optional<std::string> HeadlessRenderer::savePng(const std::filesystem::path& file) const {

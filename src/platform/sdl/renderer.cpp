@@ -60,6 +60,20 @@ Placement place(const DrawCommand& cmd, Vec2 position, Vec2 size) {
     return p;
 }
 
+// Whether any of the placement, turned or not, lies on a view of that many pixels. The segments
+// beyond the screen's edges are drawn too, and SDL does not skip a turned or mirrored copy itself.
+bool onView(const Placement& p, float viewWidth, float viewHeight) {
+    const std::array<SDL_FPoint, 4> corners{p.at(0, 0), p.at(1, 0), p.at(1, 1), p.at(0, 1)};
+    float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
+    for (const SDL_FPoint& c : corners) {
+        left = std::min(left, c.x);
+        right = std::max(right, c.x);
+        top = std::min(top, c.y);
+        bottom = std::max(bottom, c.y);
+    }
+    return left < viewWidth && top < viewHeight && right > 0.0f && bottom > 0.0f;
+}
+
 // Draws the part of the picture from the top, clockwise, that `amount` of the full turn covers: a
 // fan around the centre through the corners the wedge passes.
 void drawRadial(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Color color, float amount) {
@@ -103,6 +117,66 @@ void drawQuad(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Col
     SDL_RenderGeometry(r, texture, vertices.data(), 4, kIndices.data(), 6);
 }
 
+int pixels(float v) {
+    return std::clamp(static_cast<int>(std::ceil(v - 0.01f)), 1, Renderer::kMaxTexturePixels);
+}
+
+// A rasterised picture as its texture is made from: ARGB8888, which SDL's software renderer blends from
+// and into on its fast paths, and the size asked for to within a pixel (a drawing whose aspect differs
+// from its box comes from nanosvg larger and is scaled once here, not at every frame it is drawn). Takes
+// the surface; null when SDL has no memory for the copy.
+SDL_Surface* fitted(SDL_Surface* surface, int width, int height) {
+    SDL_Surface* argb = surface;
+    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(surface);
+        if (argb == nullptr) return nullptr;
+    }
+    if (std::abs(argb->w - width) <= 1 && std::abs(argb->h - height) <= 1) return argb;
+    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (sized != nullptr && SDL_SoftStretchLinear(argb, nullptr, sized, nullptr) != 0) {
+        SDL_FreeSurface(sized);
+        sized = nullptr;
+    }
+    SDL_FreeSurface(argb);
+    return sized;
+}
+
+bool opaqueInside(const SDL_Surface* argb) {
+    if (argb->w < 3 || argb->h < 3) return false;
+    for (int y = 1; y + 1 < argb->h; ++y) {
+        const auto* row =
+            static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
+        for (int x = 1; x + 1 < argb->w; ++x) {
+            Uint32 pixel = 0;
+            SDL_memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
+            if ((pixel >> 24) != 0xFF) return false;
+        }
+    }
+    return true;
+}
+
+// The inside as a plain copy (blending an opaque pixel gives that pixel: the same result, several times
+// faster for the backdrops that cover the view), then the ring around it blended, in four strips.
+void copyOpaqueInside(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src,
+                      const SDL_FRect& dst) {
+    const int w = src.w;
+    const int h = src.h;
+    const auto part = [&](int x, int y, int pw, int ph) {
+        const SDL_Rect from{src.x + x, src.y + y, pw, ph};
+        const SDL_FRect to{dst.x + static_cast<float>(x), dst.y + static_cast<float>(y),
+                           static_cast<float>(pw), static_cast<float>(ph)};
+        SDL_RenderCopyF(renderer, texture, &from, &to);
+    };
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    part(1, 1, w - 2, h - 2);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    part(0, 0, w, 1);
+    part(0, h - 1, w, 1);
+    part(0, 1, 1, h - 2);
+    part(w - 1, 1, 1, h - 2);
+}
+
 SDL_Surface* rasteriseSvg(const std::string& file, int width, int height) {
     SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
     if (rw == nullptr) return nullptr;
@@ -114,10 +188,6 @@ SDL_Surface* rasteriseSvg(const std::string& file, int width, int height) {
         return nullptr;
     }
     return surface;
-}
-
-int pixels(float v) {
-    return std::clamp(static_cast<int>(std::ceil(v - 0.01f)), 1, Renderer::kMaxTexturePixels);
 }
 
 // Decodes one UTF-8 character; malformed bytes come out as U+FFFD, one byte at a time.
@@ -153,6 +223,7 @@ Renderer::Renderer(SDL_Renderer* renderer, const Assets& assets) : renderer_(ren
     pictures_.reserve(512);
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         if (info.max_texture_width > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_width);
         if (info.max_texture_height > 0) maxTexture_ = std::min(maxTexture_, info.max_texture_height);
     }
@@ -197,17 +268,33 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    // The view in the camera's colour, bars black. A view that fills the output is cleared in its colour
+    // at once, and a view between bars is filled without blending: SDL's software renderer blends every
+    // pixel of a fill in the blending mode, even an opaque one (most of a frame's time at a phone's size).
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const bool bars = view.x > 0 || view.y > 0 || view.width < outputWidth || view.height < outputHeight;
+    const SDL_Color bg = sdlColor(list.camera.background);
+    if (bars || view.width <= 0 || view.height <= 0)
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    else
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
     if (view.width <= 0 || view.height <= 0) return;
 
+    viewWidth_ = static_cast<float>(view.width);
+    viewHeight_ = static_cast<float>(view.height);
     const SDL_Rect viewport{view.x, view.y, view.width, view.height};
     SDL_RenderSetViewport(renderer_, &viewport);
     const SDL_Rect clip{0, 0, view.width, view.height};
     SDL_RenderSetClipRect(renderer_, &clip);
-    const SDL_Color bg = sdlColor(list.camera.background);
-    SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
-    SDL_RenderFillRect(renderer_, nullptr);
+    if (bars) {
+        SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, nullptr);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
 
     const CameraView& cam = list.camera;
     const float ppu = static_cast<float>(view.height) / (2.0f * std::max(cam.orthographicSize, 1e-4f));
@@ -255,13 +342,16 @@ void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float
     const FillMethod fill = c.fillAmount >= 1.0f ? FillMethod::None : c.fill;
     SDL_Color color = sdlColor(c.color);
 
-    SDL_Texture* texture =
+    const Sized* sized =
         c.sprite != nullptr ? pictureTexture(c.sprite, pixels(p.width), pixels(p.height)) : nullptr;
+    SDL_Texture* texture = sized != nullptr ? sized->texture : nullptr;
     if (c.sprite != nullptr && texture == nullptr) color = {255, 0, 255, 255}; // the file failed: show where
+    if (!onView(p, viewWidth_, viewHeight_)) return; // after the look-up: rasterised before it shows
     if (texture == nullptr || fill == FillMethod::Radial360) {
         if (texture != nullptr) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND); // the vertices' colour may be see-through
         }
         if (fill == FillMethod::Radial360)
             drawRadial(renderer_, texture, p, color, c.fillAmount);
@@ -279,11 +369,25 @@ void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float
     const float px = p.flipX ? p.width - p.pivot.x : p.pivot.x;
     const float py = p.flipY ? p.height - p.pivot.y : p.pivot.y;
     const float skipped = p.flipX ? p.width * (1.0f - f) : 0.0f;
-    const SDL_FRect dst{p.position.x - px + skipped, p.position.y - py, p.width * f, p.height};
+    SDL_FRect dst{p.position.x - px + skipped, p.position.y - py, p.width * f, p.height};
     const SDL_FPoint centre{px - skipped, py};
+    if (software_ && std::fabs(dst.w - static_cast<float>(src.w)) <= 1.5f &&
+        std::fabs(dst.h - static_cast<float>(src.h)) <= 1.5f) {
+        // SDL's software renderer places copies on whole pixels (truncating) and scales any copy whose
+        // size differs from its source's, through temporary surfaces (several megabytes a frame for the
+        // backgrounds). A texture made for this size is copied at its own size instead, where SDL would
+        // have put it: at most a pixel of difference at the far edges.
+        dst = {std::trunc(dst.x), std::trunc(dst.y), static_cast<float>(src.w), static_cast<float>(src.h)};
+    }
     const int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (software_ && sized->opaqueInside && color.a == 255 && flip == 0 && p.clockwise == 0.0f && f >= 1.0f &&
+        dst.w == static_cast<float>(src.w) && dst.h == static_cast<float>(src.h)) {
+        copyOpaqueInside(renderer_, texture, src, dst);
+        return;
+    }
     SDL_RenderCopyExF(renderer_, texture, &src, &dst, static_cast<double>(p.clockwise), &centre,
                       static_cast<SDL_RendererFlip>(flip));
 }
@@ -324,7 +428,7 @@ void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pi
                       SDL_FLIP_NONE);
 }
 
-SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
+const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int height) {
     // Larger than the device takes: drawn scaled up from the largest it does take.
     width = std::min(width, maxTexture_);
     height = std::min(height, maxTexture_);
@@ -345,7 +449,7 @@ SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
     }
     if (best != nullptr) {
         best->used = frame_;
-        return best->texture;
+        return best;
     }
 
     // nanosvg keeps the drawing's aspect and fits it inside the size asked for; when the catalogue's
@@ -361,7 +465,9 @@ SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
             surface = larger;
         }
     }
+    if (surface != nullptr) surface = fitted(surface, width, height);
     SDL_Texture* texture = surface != nullptr ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    const bool solid = texture != nullptr && opaqueInside(surface);
     if (surface != nullptr) SDL_FreeSurface(surface);
     if (texture == nullptr) {
         entry.failed = true;
@@ -372,16 +478,16 @@ SDL_Texture* Renderer::pictureTexture(Sprite sprite, int width, int height) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 
-    Sized made{texture, width, height, frame_};
+    const Sized made{texture, width, height, frame_, solid};
     if (static_cast<int>(entry.sizes.size()) < kMaxSizesPerSprite) {
         entry.sizes.push_back(made);
-    } else {
-        auto oldest = std::min_element(entry.sizes.begin(), entry.sizes.end(),
-                                       [](const Sized& a, const Sized& b) { return a.used < b.used; });
-        SDL_DestroyTexture(oldest->texture);
-        *oldest = made;
+        return &entry.sizes.back();
     }
-    return texture;
+    auto oldest = std::min_element(entry.sizes.begin(), entry.sizes.end(),
+                                   [](const Sized& a, const Sized& b) { return a.used < b.used; });
+    SDL_DestroyTexture(oldest->texture);
+    *oldest = made;
+    return &*oldest;
 }
 
 TTF_Font* Renderer::font(std::string_view name, int size) {

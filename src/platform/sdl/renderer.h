@@ -64,6 +64,9 @@ private:
         int width = 0;
         int height = 0;
         std::uint64_t used = 0;
+        // Every pixel inside the outermost ring is opaque (a backdrop whose edges are smoothed): that
+        // inside is copied without blending when it is drawn opaque and unscaled.
+        bool opaqueInside = false;
     };
     struct SpriteTextures {
         std::vector<Sized> sizes;
@@ -97,7 +100,8 @@ private:
 
     void drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit);
     void drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit);
-    SDL_Texture* pictureTexture(Sprite sprite, int width, int height);
+    // Null when the picture cannot be drawn; valid until the sprite's next look-up.
+    const Sized* pictureTexture(Sprite sprite, int width, int height);
     const TextTexture& textTexture(std::string_view font, int size, std::string_view text);
     TTF_Font* font(std::string_view name, int size);
     void trimTextCache();
@@ -113,6 +117,9 @@ private:
     };
     std::map<std::pair<std::string, int>, OpenFont> fonts_;
     int maxTexture_ = kMaxTexturePixels;
+    bool software_ = false;  // SDL's software renderer: copies are kept unscaled where they can be
+    float viewWidth_ = 0.0f; // the view being drawn, pixels
+    float viewHeight_ = 0.0f;
     std::vector<std::uint32_t> order_;
     std::uint64_t frame_ = 0;
     std::uint64_t rasterisations_ = 0;
