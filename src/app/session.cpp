@@ -15,6 +15,7 @@
 #include "platform/sdl/headless_renderer.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
+#include "platform/host.h"
 #include "engine/ui/system.h"
 
 #include <cerrno>
@@ -155,6 +156,8 @@ int runSession(const CommandLine& options, const char* programPath) {
     config.assetsDir = engine::Assets::locate(programPath);
     config.headless = options.headless;
     config.dev = replay ? replay->header.dev : options.dev;
+    // Headless runs play as on the desktop, so their traces stay the same wherever they run.
+    config.canQuit = options.headless || platform::hostCanQuit();
     engine::setVerbose(options.verbose);
     if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
     const std::string sceneOption = replay ? replay->header.scene : options.scene;

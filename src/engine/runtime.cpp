@@ -180,9 +180,7 @@ void Runtime::enterScene(LoadedScene scene) {
     const std::size_t first = roots_.size();
     for (auto& r : scene.roots) roots_.push_back(std::move(r));
     for (std::size_t i = first; i < roots_.size(); ++i) attach(*roots_[i]);
-    if (!config_.dev) {
-        for (std::size_t i = first; i < roots_.size(); ++i) hideDevOnly(*roots_[i]);
-    }
+    for (std::size_t i = first; i < roots_.size(); ++i) hideByRun(*roots_[i]);
     for (std::size_t i = first; i < roots_.size(); ++i) {
         if (roots_[i]->activeInHierarchy()) activate(*roots_[i]);
     }
@@ -557,10 +555,10 @@ void Runtime::endFrame() {
     ++frame_;
 }
 
-void Runtime::hideDevOnly(SceneObject& object) {
+void Runtime::hideByRun(SceneObject& object) {
     // Not yet activated: clearing the flag is enough, nothing was created.
-    if (object.devOnly_) object.active_ = false;
-    for (auto& c : object.children_) hideDevOnly(*c);
+    if ((object.devOnly_ && !config_.dev) || (object.quitsOnly_ && !config_.canQuit)) object.active_ = false;
+    for (auto& c : object.children_) hideByRun(*c);
 }
 
 void Runtime::applicationPause(bool paused) {

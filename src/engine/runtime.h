@@ -71,6 +71,7 @@ struct RuntimeConfig {
     std::filesystem::path assetsDir; // empty: no assets (tests)
     bool headless = true;
     bool dev = false; // developer run: objects marked devOnly are shown
+    bool canQuit = true; // the program can end itself; where not (a browser), objects marked quitsOnly are hidden
 };
 
 class Runtime {
@@ -204,7 +205,7 @@ private:
     void purgeRoutines();
     void advanceSceneLoad();
     void markDestroyed(SceneObject& object);
-    void hideDevOnly(SceneObject& object);
+    void hideByRun(SceneObject& object); // devOnly and quitsOnly objects this run does not show
 
     RuntimeConfig config_;
     Clock clock_;

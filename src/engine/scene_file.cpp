@@ -291,7 +291,7 @@ private:
         if (depth > 64) fail(path, "objects nest too deeply");
         const json j = expand(raw, path, 0);
         allowOnly(j, path, {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "devOnly",
-                            "components", "children", "notes"});
+                            "quitsOnly", "components", "children", "notes"});
         auto obj = std::make_unique<SceneObject>();
         auto str = [&](const char* key) -> std::string {
             if (!j.contains(key)) return {};
@@ -307,6 +307,10 @@ private:
         if (j.contains("devOnly")) {
             if (!j["devOnly"].is_boolean()) fail(path + "/devOnly", "expected true or false");
             obj->setDevOnly(j["devOnly"].get<bool>());
+        }
+        if (j.contains("quitsOnly")) {
+            if (!j["quitsOnly"].is_boolean()) fail(path + "/quitsOnly", "expected true or false");
+            obj->setQuitsOnly(j["quitsOnly"].get<bool>());
         }
         if (j.contains("panel")) {
             if (!j["panel"].is_boolean()) fail(path + "/panel", "expected true or false");

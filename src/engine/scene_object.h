@@ -78,6 +78,10 @@ public:
     // Shown only in developer runs (--dev); hidden otherwise when its scene is entered.
     void setDevOnly(bool devOnly) { devOnly_ = devOnly; }
     bool devOnly() const { return devOnly_; }
+    // Shown only where the program can end itself (a desktop window); hidden in a browser page, which
+    // cannot close, when its scene is entered.
+    void setQuitsOnly(bool quitsOnly) { quitsOnly_ = quitsOnly; }
+    bool quitsOnly() const { return quitsOnly_; }
 
     // The trace writes a "panel" record whenever the active flag of a traced object changes.
     void setTracedPanel(bool traced) { tracedPanel_ = traced; }
@@ -97,6 +101,7 @@ private:
     bool destroyed_ = false;
     bool tracedPanel_ = false;
     bool devOnly_ = false;
+    bool quitsOnly_ = false;
     Vec3 localPosition_{};
     float localRotation_ = 0.0f;
     Vec3 localScale_{1.0f, 1.0f, 1.0f};

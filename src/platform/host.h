@@ -17,6 +17,10 @@ namespace platform {
 // lives on).
 void runFrameLoop(std::function<bool()> frame);
 
+// Whether the program can end itself: a desktop window can close; a browser page cannot, so the game
+// hides what would quit it.
+bool hostCanQuit();
+
 // Joins the host's events to the game once its window is open: in a browser the page's visibility
 // (pause), the store's push to lasting storage and the vibrator; nothing on the desktop.
 void connectHost(engine::Runtime& runtime, engine::Window& window);

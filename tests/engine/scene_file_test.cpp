@@ -91,3 +91,30 @@ TEST(SceneFileTest, FaultsNameTheFileThePathAndTheReason) {
         EXPECT_EQ(result.error->message().rfind(c.message, 0), 0u) << result.error->message();
     }
 }
+
+TEST(SceneFileTest, ObjectsForDevelopersAndForQuittingProgramsShowOnlyInRunsThatHaveThem) {
+    const std::string text = R"({"scene": "Menu", "objects": [
+        {"name": "Play"}, {"name": "Grant", "devOnly": true}, {"name": "Exit", "quitsOnly": true}]})";
+    struct Case {
+        bool dev;
+        bool canQuit;
+        std::vector<bool> shown; // Play, Grant, Exit
+    };
+    for (const Case& c : {Case{false, true, {true, false, true}}, Case{true, true, {true, true, true}},
+                          Case{false, false, {true, false, false}}, Case{true, false, {true, true, false}}}) {
+        engine::RuntimeConfig config;
+        config.dev = c.dev;
+        config.canQuit = c.canQuit;
+        engine::Runtime rt(config);
+        auto result = load(text);
+        ASSERT_FALSE(result.error) << result.error->message();
+        rt.enterScene(std::move(*result.scene));
+        std::vector<bool> shown;
+        for (const auto& r : rt.roots()) shown.push_back(r->activeSelf());
+        EXPECT_EQ(shown, c.shown) << "dev " << c.dev << ", can quit " << c.canQuit;
+    }
+    const auto bad = load(R"({"scene": "Menu", "objects": [{"name": "Exit", "quitsOnly": 1}]})");
+    ASSERT_TRUE(bad.error);
+    EXPECT_NE(bad.error->message().find("/objects/0/quitsOnly: expected true or false"), std::string::npos)
+        << bad.error->message();
+}

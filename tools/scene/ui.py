@@ -43,8 +43,9 @@ def start_menu():
         button("SettingsButton", "icon-settings", "LoadSettingsMenu", anchor=(0, 1), pos=(130, -130),
                face="button-round-blue"),
         button("ShopButton", "icon-shop", "LoadStore", anchor=(1, 1), pos=(-130, -130)),
+        # A browser page cannot close itself: the exit button is for the desktop only.
         button("ExitButton", "icon-exit", "Exit", anchor=(0, 0), pos=(110, 110), size=(140, 140),
-               face="button-round-blue"),
+               face="button-round-blue") | {"quitsOnly": True},
         obj("HighScorePlate", rect(anchor=(0.5, 1), pos=(0, -150), size=(720, 120)), image("plate-high"),
             children=[label("HighScore", "HIGHSCORE: 0", (0.5, 0.5), (40, 0), (600, 100), comp("TextHighScore"),
                             font_size=18)]),

@@ -8,6 +8,10 @@ void runFrameLoop(std::function<bool()> frame) {
     }
 }
 
+bool hostCanQuit() {
+    return true;
+}
+
 // A desktop's window events (focus, minimising) reach the window itself; its store is on disk at once.
 void connectHost(engine::Runtime&, engine::Window&) {}
 

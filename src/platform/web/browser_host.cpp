@@ -82,6 +82,10 @@ void runFrameLoop(std::function<bool()> frame) {
     emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 1);
 }
 
+bool hostCanQuit() {
+    return false;
+}
+
 void connectHost(engine::Runtime& runtime, engine::Window& window) {
     gWindow = &window;
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, visibilityChanged);
