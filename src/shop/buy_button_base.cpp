@@ -32,6 +32,11 @@ void BuyButtonBase::onEnable() {
     if (ready()) showOwnership(owned());
 }
 
+void BuyButtonBase::onFrame() {
+    // Read each frame the shop is shown: runs, the developer grant and the other shop change the total.
+    if (ready()) pButton->dimmed = GameManager->getCoinsTotal() < cost;
+}
+
 void BuyButtonBase::showOwnership(bool owned) {
     purchaseButton->setActive(!owned);
     doneButton->setActive(owned);

@@ -41,6 +41,8 @@ protected:
     // Brings the ownership up to date each time the button is shown again (the first enabling comes before
     // the first frame, so before the set-up).
     void onEnable() override;
+    // Dims the price while the stored coin total is below it (a tap on it still refuses).
+    void onFrame() override;
     void showOwnership(bool owned);
     // The coin test: with fewer coins than the price, plays the refusal and returns false.
     bool affordable();

@@ -3,6 +3,7 @@
 #include "shop/buy_button_text_script.h"
 #include "shop/leaf_circle_fill.h"
 #include "shop/obstacle_manager.h"
+#include "shop/shop_card.h"
 #include "shop/skin_buy_button_script.h"
 #include "shop/skin_manager.h"
 #include "shop/skin_selected_ui.h"
@@ -17,6 +18,7 @@ void registerShopTypes(engine::TypeRegistry& registry) {
     registry.add<BuyButtonScript>("BuyButtonScript");
     registry.add<BuyButtonTextScript>("BuyButtonTextScript");
     registry.add<LeafCircleFill>("LeafCircleFill");
+    registry.add<ShopCard>("ShopCard");
     registry.add<ObstacleChoosePurchased>("ObstacleChoosePurchased");
     registry.add<KoralleChooseStage>("KoralleChooseStage");
 }

@@ -1,11 +1,20 @@
 // What a player touches in the game's own main scene: every button on every screen takes a press
-// somewhere, and the shops' pictures take no presses meant for the buttons under them.
+// somewhere and is big enough for a thumb, the shops' pictures take no presses meant for the buttons under
+// them, a tap on an item's card does what its price button does, and a price out of reach looks it.
 #include "ui/main_scene_fixture.h"
+#include "shop/obstacle_manager.h"
+#include "shop/skin_manager.h"
 #include "ui/menu_manager.h"
 
+#include <algorithm>
 #include <functional>
 
 using main_scene::MainSceneTest;
+
+namespace {
+// A thumb needs 7 mm. A 6.5" phone held sideways is 69 mm high, 1080 reference pixels: 7 mm is 109 of them.
+constexpr float kThumb = 109.0f;
+} // namespace
 
 TEST_F(MainSceneTest, EveryButtonOfTheTopPanelCanBePressed) {
     rt().store().setInt("Skin3", 1); // an owned skin shows its check-mark over its card
@@ -34,6 +43,8 @@ TEST_F(MainSceneTest, EveryButtonOfTheTopPanelCanBePressed) {
             if (!b->object().isDescendantOf(top)) continue;
             ++seen;
             EXPECT_TRUE(pressPoint(*b).has_value()) << b->object().path() << " is covered where it is shown";
+            const engine::Vec2 size = engine::layoutOf(b->object(), rt().viewSize()).rect.size;
+            EXPECT_GE(std::min(size.x, size.y), kThumb) << b->object().path() << " is too small for a thumb";
         }
         EXPECT_GE(seen, 1);
     }
@@ -82,4 +93,54 @@ TEST_F(MainSceneTest, ResetAsksOnceMoreAndOnlyItsYesResets) {
     MenuManager::Instance->UnloadSettingsMenu();
     press("SettingsButton");
     EXPECT_FALSE(question.activeInHierarchy());
+}
+
+TEST_F(MainSceneTest, ATapOnAnItemsCardDoesWhatItsPriceButtonDoes) {
+    rt().store().setInt("CoinsTotal", 5000);
+    load();
+    press("ShopButton");
+    const int leafCost = ObstacleManager::Instance->getCost(3);
+    // On the card's picture of the item, away from the price: the item is bought.
+    pressAt(rectOf("Leaf3Icon").center());
+    EXPECT_EQ(rt().store().getInt("o3", 0), 1);
+    EXPECT_EQ(coins(), 5000 - leafCost);
+    pressAt(rectOf("Leaf3Icon").center()); // owned: nothing more to do
+    EXPECT_EQ(coins(), 5000 - leafCost);
+
+    press("SkinTab");
+    pressAt(rectOf("SkinIcon4").center()); // not owned: bought, and so selected
+    EXPECT_EQ(rt().store().getInt("Skin4", 0), 1);
+    EXPECT_EQ(rt().store().getInt("SkinSelected", 0), 4);
+    EXPECT_EQ(coins(), 5000 - leafCost - SkinManager::Instance->getCost(4));
+    pressAt(rectOf("SkinIcon0").center()); // owned: selected
+    EXPECT_EQ(rt().store().getInt("SkinSelected", 4), 0);
+
+    // Without the coins the card refuses as the price does.
+    rt().store().setInt("CoinsTotal", 0);
+    TraceCapture trace(rt());
+    pressAt(rectOf("SkinIcon8").center());
+    EXPECT_EQ(rt().store().getInt("Skin8", 0), 0);
+    const auto sounds = trace.sounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "play cantBuy"), sounds.end());
+}
+
+TEST_F(MainSceneTest, APriceThePlayerCannotAffordLooksDimmedAndStillRefuses) {
+    const int cost = 200; // skin 1
+    rt().store().setInt("CoinsTotal", cost - 1);
+    load();
+    press("ShopButton");
+    press("SkinTab");
+    ASSERT_EQ(SkinManager::Instance->getCost(1), cost);
+    engine::Button& price = button("Skin1Price");
+    EXPECT_TRUE(price.dimmed);
+    EXPECT_NE(price.tint(), engine::kWhite);
+    TraceCapture trace(rt());
+    press("Skin1Price");
+    EXPECT_EQ(trace.sounds(), std::vector<std::string>({"play cantBuy"}));
+    // The total reaching the price (a run's coins, the developer grant) brightens it the next frame.
+    rt().store().setInt("CoinsTotal", cost);
+    frames(1);
+    EXPECT_FALSE(price.dimmed);
+    EXPECT_EQ(price.tint(), engine::kWhite);
+    EXPECT_TRUE(button("Skin3Price").dimmed) << "skin 3 costs more";
 }

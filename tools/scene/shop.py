@@ -13,7 +13,10 @@ LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean ou
 PANEL_POS, PANEL_SIZE = (0, 50), (1400, 860)  # y 150 to 1010; 1400 wide fits the narrowest view (4:3 is 1440)
 TITLE_Y = -325  # the panel's top band, above the cards
 CARD = (420, 210)  # the card picture's size
-PRICE = (216, 81)  # the price button, the art's 240 x 90 at 0.9
+# The price button, the art's 240 x 90 a little taller: a thumb's 7 mm on a 6.5" phone held sideways (69 mm
+# high) is 110 of the 1080 reference pixels.
+PRICE = (250, 112)
+THUMB = 110
 TAB_Y = -435  # the tabs overlap the panel's top rim a little, as tabs of the panel
 
 
@@ -26,21 +29,27 @@ def grid_pos(i, cols=3, dx=440, dy=232, top=-145):
 def price_button(name, label_behaviour):
     """Child 0 of a buy button: the price button with its label; child 1: the marker once owned."""
     k = PRICE[0] / 240  # the label sits right of the button's coin, at the button's scale
-    price = obj(name + "Price", rect(pos=(0, 0), size=PRICE), image("button-price"), comp("Button"),
+    price = obj(name + "Price", rect(pos=(0, 0), size=PRICE), image("button-price"), comp("Button"), oid=price_id(name),
                 children=[obj(name + "PriceLabel", rect(pos=(30 * k / LABEL, 0), size=(150 * k / LABEL, 70 * k / LABEL)),
                               text("0", 16 * k, DARK), label_behaviour, scale=(LABEL, LABEL))])
     done = obj(name + "Done", rect(size=(PRICE[1], PRICE[1])), image("marker-done", raycast=False))
     return [price, done]
 
 
+def price_id(name):
+    return name.lower() + "-price"
+
+
 def leaf_card(i):
-    # The name across the top, the item's badge at the left, its price button at the right.
+    # The name across the top, the item's badge at the left, its price button at the right. The whole card
+    # is a button: a tap on it buys as the price button does.
     x, y = grid_pos(i)
-    return obj(f"Leaf{i}", rect(pos=(x, y), size=CARD), image("card"), children=[
+    return obj(f"Leaf{i}", rect(pos=(x, y), size=CARD), image("card"), comp("Button"),
+               comp("ShopCard", priceButton="@" + price_id(f"Leaf{i}")), children=[
         obj(f"Leaf{i}Name", rect(pos=(0, -66), size=(380 / LABEL, 46 / LABEL)),
             text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
-        obj(f"Leaf{i}Icon", rect(pos=(-124, 22), size=(130, 130)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
-        obj(f"Leaf{i}Buy", rect(pos=(84, 22), size=PRICE), comp("BuyButtonScript", ArrayNumber=i),
+        obj(f"Leaf{i}Icon", rect(pos=(-140, 24), size=(120, 120)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
+        obj(f"Leaf{i}Buy", rect(pos=(76, 26), size=PRICE), comp("BuyButtonScript", ArrayNumber=i),
             children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
     ])
 
@@ -48,19 +57,20 @@ def leaf_card(i):
 def skin_card(i):
     x, y = grid_pos(i)
     return obj(f"SkinCard{i}", rect(pos=(x, y), size=CARD), image("card"), children=[
-        # The select button is the card's highlight: shown for the selected skin, clear for the others.
+        # The select button is the card's highlight: shown for the selected skin, clear for the others. It
+        # covers the card, so a tap on the card selects an owned skin and buys one that is not owned yet.
         obj(f"SkinSelect{i}", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image("card-selected"),
-            comp("Button"), comp("SkinSelectedUI", index=i)),
-        obj(f"SkinIcon{i}", rect(pos=(-120, 0), size=(150, 150)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
-        obj(f"SkinBuy{i}", rect(pos=(84, 0), size=PRICE), comp("SkinBuyButtonScript", ArrayNumber=i),
+            comp("Button"), comp("SkinSelectedUI", index=i), comp("ShopCard", priceButton="@" + price_id(f"Skin{i}"))),
+        obj(f"SkinIcon{i}", rect(pos=(-135, 0), size=(130, 130)), image(f"skin-{i}-icon", aspect=True, raycast=False)),
+        obj(f"SkinBuy{i}", rect(pos=(76, 0), size=PRICE), comp("SkinBuyButtonScript", ArrayNumber=i),
             children=price_button(f"Skin{i}", comp("BuyButtonTextScriptSkin"))),
     ])
 
 
 def tab(name, action, picture, pos):
-    return obj(name, rect(anchor=(0.5, 0.5), pos=pos, size=(300, 110)), image(picture), comp("Button"),
+    return obj(name, rect(anchor=(0.5, 0.5), pos=pos, size=(320, 124)), image(picture), comp("Button"),
                comp("ButtonScript", MethodName=action),
-               children=[obj(name + "Icon", rect(size=(70, 70)), image("icon-leaf" if "Leaf" in action else "icon-skin",
+               children=[obj(name + "Icon", rect(size=(80, 80)), image("icon-leaf" if "Leaf" in action else "icon-skin",
                                                                          raycast=False))])
 
 

@@ -78,6 +78,7 @@ Image* Button::image() const {
 Color Button::tint() const {
     if (!interactable) return disabledTint;
     if (pressed_) return pressedTint;
+    if (dimmed) return dimmedTint;
     return kWhite;
 }
 
@@ -91,6 +92,7 @@ void Button::describe(TypeBuilder<Button>& type) {
         .field("backKey", &Button::backKey)
         .field("pressedTint", &Button::pressedTint)
         .field("disabledTint", &Button::disabledTint)
+        .field("dimmedTint", &Button::dimmedTint)
         .field("onClick", &Button::onClick)
         .check([](const Button& b, Validation& v) { requireWidgetPlace(b, "Button", v); });
 }

@@ -37,6 +37,9 @@ public:
     bool backKey = false; // the back key (Escape) clicks this button while it can be clicked
     Color pressedTint{0.8f, 0.8f, 0.8f, 1.0f};  // multiplies the image's colour while held down
     Color disabledTint{0.8f, 0.8f, 0.8f, 0.5f}; // multiplies it while not interactable
+    // Looks unavailable while still taking clicks (a price the player cannot afford: a tap still refuses).
+    bool dimmed = false;
+    Color dimmedTint{0.7f, 0.7f, 0.75f, 0.5f};
     std::vector<ClickBinding> onClick;
 
     Button();
@@ -56,7 +59,7 @@ public:
 
     // The picture the button shows: the Image on its own object (null when there is none).
     Image* image() const;
-    // The colour factor for its picture at the moment (pressed, disabled or none).
+    // The colour factor for its picture at the moment (disabled, pressed, dimmed or none).
     Color tint() const;
     bool pressed() const { return pressed_; }
     void setPressed(bool pressed) { pressed_ = pressed; }
