@@ -4,6 +4,7 @@
 #include "recipe.h"
 #include "render.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -16,9 +17,10 @@
 namespace {
 
 constexpr const char* usage = R"(usage:
-  undertow_synth [--verbose] RECIPE.txt OUTPUT.ogg|OUTPUT.wav
+  undertow_synth [--verbose] [--max-quality Q] RECIPE.txt OUTPUT.ogg|OUTPUT.wav
       render one recipe (the language is described in tools/synth/README.md); --verbose tells
-      the levels and how hard the limiter worked
+      the levels and how hard the limiter worked; --max-quality caps the recipe's Vorbis quality
+      (0.1..1; the browser build's sounds are smaller downloads)
   undertow_synth --check [OPTIONS] FILE...
       measure sound files and fail when one is unfit; options apply to the files after them:
         --loop / --once        the files loop (seam must not click) / play once (ends must be silent)
@@ -37,9 +39,10 @@ std::string fixed(double value, int digits) {
 
 // Encodes, decodes and compares: a lossy codec may overshoot the rendered peak a little, so the level
 // comes down by the overshoot until the file on disk keeps the ceiling.
-int renderOne(const std::string& recipePath, const std::string& outPath, bool verbose) {
+int renderOne(const std::string& recipePath, const std::string& outPath, bool verbose, double maxQuality) {
     const auto started = std::chrono::steady_clock::now();
-    const synth::Recipe recipe = synth::loadRecipe(recipePath);
+    synth::Recipe recipe = synth::loadRecipe(recipePath);
+    recipe.quality = std::min(recipe.quality, maxQuality);
     synth::Clip clip = synth::render(recipe);
     const double ceiling = std::pow(10.0, recipe.peakDb / 20.0);
     for (int attempt = 0;; ++attempt) {
@@ -155,13 +158,27 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (!args.empty() && args[0] == "--check") return check({args.begin() + 1, args.end()});
-        const bool verbose = !args.empty() && args[0] == "--verbose";
-        const std::size_t first = verbose ? 1 : 0;
+        bool verbose = false;
+        double maxQuality = 1.0;
+        std::size_t first = 0;
+        for (; first < args.size() && args[first].starts_with("--"); ++first) {
+            if (args[first] == "--verbose") {
+                verbose = true;
+            } else if (args[first] == "--max-quality" && first + 1 < args.size()) {
+                const std::string& text = args[++first];
+                char* end = nullptr;
+                maxQuality = std::strtod(text.c_str(), &end);
+                if (end == text.c_str() || *end != '\0' || !(maxQuality >= 0.1 && maxQuality <= 1.0))
+                    throw std::invalid_argument("--max-quality: '" + text + "' is not a quality from 0.1 to 1");
+            } else {
+                break;
+            }
+        }
         if (args.size() != first + 2 || args[first].starts_with("--")) {
             std::cerr << usage;
             return 2;
         }
-        return renderOne(args[first], args[first + 1], verbose);
+        return renderOne(args[first], args[first + 1], verbose, maxQuality);
     } catch (const std::invalid_argument& error) {
         std::cerr << "undertow_synth: " << error.what() << "\n" << usage;
         return 2;
