@@ -84,6 +84,7 @@ std::optional<std::string> HeadlessDriver::runReplay(const Recording& recording)
     for (const RecordedFrame& f : recording.frames) {
         if (runtime_.quitRequested()) break;
         if (f.view.x > 0.0f) runtime_.setViewSize(f.view);
+        if (f.output.x > 0.0f) runtime_.setOutputSize(f.output);
         if (f.pause >= 0) runtime_.applicationPause(f.pause == 1);
         touches_ = f.touches;
         runtime_.input().setTouchCount(f.touches);

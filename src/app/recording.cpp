@@ -65,6 +65,15 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
         appendDouble(line_, view.y);
         line_ += ']';
     }
+    const engine::Vec2 output = runtime.outputSize();
+    if (output.x != output_.x || output.y != output_.y) {
+        output_ = output;
+        line_ += ",\"out\":[";
+        appendDouble(line_, output.x);
+        line_ += ',';
+        appendDouble(line_, output.y);
+        line_ += ']';
+    }
     if (!in.pointerEvents().empty()) {
         line_ += ",\"ptr\":[";
         bool first = true;
@@ -149,6 +158,13 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
                 v[1].get<double>() < 1)
                 return fault("view: expected [width, height]");
             f.view = {v[0].get<float>(), v[1].get<float>()};
+        }
+        if (j.contains("out")) {
+            const auto& v = j["out"];
+            if (!v.is_array() || v.size() != 2 || !pixels(v[0]) || !pixels(v[1]) || v[0].get<double>() < 1 ||
+                v[1].get<double>() < 1)
+                return fault("out: expected [width, height]");
+            f.output = {v[0].get<float>(), v[1].get<float>()};
         }
         if (j.contains("ptr")) {
             if (!j["ptr"].is_array()) return fault("ptr: expected a list of presses");

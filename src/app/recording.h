@@ -29,6 +29,7 @@ struct RecordedFrame {
     bool back = false;
     int pause = -1; // -1: unchanged, 0: resumed, 1: paused before this frame
     engine::Vec2 view{0.0f, 0.0f}; // (0, 0): unchanged
+    engine::Vec2 output{0.0f, 0.0f}; // the whole output around the view; (0, 0): unchanged
     std::vector<engine::PointerEvent> pointers;
 };
 
@@ -50,6 +51,7 @@ private:
     std::string line_;
     bool paused_ = false;
     engine::Vec2 view_{0.0f, 0.0f};
+    engine::Vec2 output_{0.0f, 0.0f};
 };
 
 struct Recording {

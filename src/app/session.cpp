@@ -192,6 +192,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     // The UI lays out and takes clicks in the letterboxed view, the same one screenshots draw.
     const engine::ViewRect view = engine::letterboxView(options.width, options.height);
     runtime.setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
+    runtime.setOutputSize({static_cast<float>(options.width), static_cast<float>(options.height)});
     // The sound device comes before the first scene, so its sources load their clips as they are made.
     runtime.setAudioDevice(engine::openAudioDevice(options.headless));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());

@@ -106,6 +106,10 @@ public:
     // Pixel size of the letterboxed view the game is shown in (the headless render size when headless).
     Vec2 viewSize() const { return viewSize_; }
     void setViewSize(Vec2 size) { viewSize_ = size; }
+    // Pixel size of the whole output around that view (the window's drawable, the browser's canvas, the
+    // headless render size): taller than wide means a phone held upright.
+    Vec2 outputSize() const { return outputSize_; }
+    void setOutputSize(Vec2 size) { outputSize_ = size; }
     std::uint64_t frameCount() const { return frame_; }
     std::uint64_t fixedStepCount() const { return steps_; }
     const std::uint64_t* frameCounter() const { return &frame_; }
@@ -227,6 +231,7 @@ private:
     std::shared_ptr<SceneLoad> sceneLoad_;
     std::optional<LoadedScene> sceneToEnter_;
     Vec2 viewSize_{1280.0f, 720.0f};
+    Vec2 outputSize_{1280.0f, 720.0f};
     std::uint64_t frame_ = 0;
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;

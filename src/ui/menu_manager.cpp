@@ -204,9 +204,11 @@ void MenuManager::Replay() {
 }
 
 void MenuManager::onAppPause(bool paused) {
-    // Sent to the background during a run: come back to the pause screen, not to a run that went on
-    // (or ended) unseen. A countdown in progress starts again from the pause screen.
-    if (!paused || GameManager::Instance == nullptr || !GameManager::Instance->GamePlaying) return;
+    if (paused) PauseRun();
+}
+
+void MenuManager::PauseRun() {
+    if (GameManager::Instance == nullptr || !GameManager::Instance->GamePlaying) return;
     if (PauseMenu == nullptr || PauseMenu->activeSelf()) return;
     LoadPauseMenu();
 }

@@ -35,6 +35,10 @@ public:
     void UnloadResetQuestion();
     void LoadGameOverMenu();
     void Replay();
+    // Pauses a run that is under way and not paused yet (the application sent to the background, a phone
+    // held upright): the player comes back to the pause screen, not to a run that went on (or ended) unseen.
+    // A countdown in progress is ended; the next resume counts from 3 again.
+    void PauseRun();
 
     static void describe(engine::TypeBuilder<MenuManager>& t);
 

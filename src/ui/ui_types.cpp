@@ -9,6 +9,7 @@
 #include "ui/screen_effects.h"
 #include "ui/text_labels.h"
 #include "ui/text_rise_number.h"
+#include "ui/turn_phone_hint.h"
 
 void registerUiTypes(engine::TypeRegistry& registry) {
     registry.add<MenuManager>("MenuManager");
@@ -25,4 +26,5 @@ void registerUiTypes(engine::TypeRegistry& registry) {
     registry.add<LoadScene>("LoadScene");
     registry.add<CameraPosition>("CameraPosition");
     registry.add<GIVEMEMONEY>("GIVEMEMONEY");
+    registry.add<TurnPhoneHint>("TurnPhoneHint");
 }

@@ -87,3 +87,14 @@ TEST_F(ScriptedClicksTest, NormalPlayWritesNoDiagnosticNotesUnlessAskedFor) {
     ASSERT_EQ(run("--script " + s + " --verbose", "verbose-data"), 0) << err;
     EXPECT_NE(err.find("undertow: routine \"FadeGreen\" not started"), std::string::npos) << err;
 }
+
+TEST_F(ScriptedClicksTest, AHeadlessRunTallerThanWideShowsTheTurnPhonePictureAndReplaysSo) {
+    const fs::path trace = dir / "t.jsonl", replayed = dir / "r.jsonl", rec = dir / "rec.jsonl";
+    ASSERT_EQ(run("--size 720x1280 --frames 120 --trace " + trace.string() + " --record " + rec.string()), 0) << err;
+    EXPECT_NE(read(trace).find("\"t\":\"panel\",\"name\":\"TurnPhone\",\"active\":true}"), std::string::npos);
+    // The recording keeps the output's shape: played back, the picture shows again.
+    ASSERT_EQ(run("--replay " + rec.string() + " --trace " + replayed.string(), "replay-data"), 0) << err;
+    EXPECT_EQ(read(trace), read(replayed));
+    ASSERT_EQ(run("--size 1280x720 --frames 120 --trace " + trace.string(), "wide-data"), 0) << err;
+    EXPECT_EQ(read(trace).find("TurnPhone"), std::string::npos);
+}

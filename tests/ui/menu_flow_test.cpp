@@ -385,3 +385,56 @@ TEST_F(MenuTest, SendingTheAppToTheBackgroundDuringARunPausesIt) {
     menu().Resume();
     EXPECT_EQ(label.text, "3");
 }
+
+TEST_F(MenuTest, HeldUprightThePictureSaysTurnThePhoneAndARunWaitsOnThePauseScreen) {
+    auto scene = nlohmann::json::parse(ui_test::menuScene());
+    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "TurnCanvas", "components": [
+        {"type": "Canvas", "sortOrder": 1000}, {"type": "TurnPhoneHint"}], "children": [
+        {"name": "TurnPhone", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]}]})"));
+    enter(scene.dump());
+    steps(1);
+    const engine::SceneObject& picture = find("TurnPhone");
+    EXPECT_FALSE(picture.activeSelf()) << "wider than tall: no picture";
+    game().StartGame();
+    steps(10);
+
+    auto turnRecords = [&] {
+        std::vector<bool> out;
+        for (const auto& r : trace.records("panel")) {
+            if (r["name"] == "TurnPhone") out.push_back(r["active"].get<bool>());
+        }
+        return out;
+    };
+    trace.clear();
+    rt().setOutputSize({1170.0f, 2532.0f});
+    steps(1);
+    EXPECT_TRUE(picture.activeSelf());
+    EXPECT_EQ(turnRecords(), std::vector<bool>{true});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+    // A resume behind the picture (the back key) does not let the run go on.
+    menu().Resume();
+    frames(30, 0.1);
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 0.0f);
+
+    // Turned back: the picture goes, and the run waits for the player's resume.
+    trace.clear();
+    rt().setOutputSize({2532.0f, 1170.0f});
+    frames(5, 0.1);
+    EXPECT_FALSE(picture.activeSelf());
+    EXPECT_EQ(turnRecords(), std::vector<bool>{false});
+    EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
+    click("Resume");
+    frames(25, 0.1);
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+
+    // Upright on a menu: the picture shows and nothing else changes.
+    game().EndGame();
+    menu().LoadStartMenu();
+    rt().setOutputSize({1170.0f, 2532.0f});
+    steps(1);
+    EXPECT_TRUE(picture.activeSelf());
+    EXPECT_EQ(shown(), (std::vector<std::string>{"StartMenu"}));
+    EXPECT_EQ(rt().clock().timeScale(), 1.0f);
+}

@@ -583,6 +583,35 @@ def countdown_bubble():
     return svg
 
 
+TURN_W, TURN_H = 560, 400
+
+
+def turn_phone():
+    """A phone held upright, a curved arrow over the top, and the same phone on its side: turn it to play."""
+    w, h = TURN_W, TURN_H
+    svg = k.Svg(w, h)
+    # Upright at the left, 120 x 210.
+    x0, y0 = 40, 150
+    fig = k.Figure(svg, 10)
+    fig.add(k.rrect(x0, y0, 120, 210, 22), NAVY, inner=0, band=0.1)
+    fig.render()
+    svg.poly(k.rrect(x0 + 13, y0 + 22, 94, 156, 8), fill="#8fd3ff")
+    svg.poly(k.rrect(x0 + 22, y0 + 32, 22, 56, 10), fill="#ffffff", opacity=0.5)
+    svg.poly(k.circle(x0 + 60, y0 + 194, 7, 12), fill="#5b8db8")
+    # Where it goes: the same phone on its side at the right, as a light outline.
+    x1, y1 = 330, 250
+    svg.poly(k.rrect(x1, y1, 210, 120, 22), fill="#ffffff", opacity=0.25)
+    svg.poly(k.rrect(x1, y1, 210, 120, 22), fill="none", stroke="#ffffff", width=8, opacity=0.9)
+    # The arrow: clockwise over the top, from above the upright phone down towards the one on its side.
+    arc = k.arc_points(285, 235, 170, 215, 335, 24)
+    svg.line(arc, "#ffffff", 30)
+    svg.line(arc, ORANGE, 18)
+    tip = k.polar(arc[-1], 65, 14)
+    head = [k.polar(tip, 65, 30), k.polar(tip, 65 + 130, 34), k.polar(tip, 65 - 130, 34)]
+    svg.poly(head, fill=ORANGE, stroke="#ffffff", width=6)
+    return svg
+
+
 def build(cat):
     for name, fn in ICONS.items():
         cat.add("icon-" + name, fn(), (64, 64))
@@ -618,3 +647,4 @@ def build(cat):
     cat.add("loading-frame", load_frame(), (820, 70))
     cat.add("loading-fill", load_fill(), (780, 38))
     cat.add("logo", logo(), (1100, 360))
+    cat.add("turn-phone", turn_phone(), (TURN_W, TURN_H))

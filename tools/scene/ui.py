@@ -189,7 +189,21 @@ def canvases():
                                extra=[comp("GIVEMEMONEY")]) | {"devOnly": True}],
               notes="Scaled with the view's height from 1920 x 1080. The settings panel comes last so it "
                     "shows over the pause panel; the grant button exists only in developer runs.")
-    return [hud]
+    return [hud, turn_phone()]
+
+
+def turn_phone():
+    # Over everything (the highest sort order): an opaque shade that takes every press, the picture and its
+    # line. Hidden until the output is taller than wide.
+    picture = obj("TurnPhone", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), active=False, children=[
+        obj("TurnPhoneShade", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image(None, color="#14508ff2")),
+        obj("TurnPhonePicture", rect(pos=(0, -90), size=(560, 400)), image("turn-phone", aspect=True, raycast=False)),
+        label("TurnPhoneLabel", "Turn your phone to play", (0.5, 0.5), (0, 220), (1000, 110), font_size=24),
+    ])
+    return obj("TurnCanvas", comp("Canvas", referenceResolution=list(REF), matchWidthOrHeight=1.0, sortOrder=1000),
+               comp("TurnPhoneHint"), children=[picture],
+               notes="Shown while the output (window, canvas or headless size) is taller than wide; a run "
+                     "pauses behind it on the pause screen.")
 
 
 def loading_screen():

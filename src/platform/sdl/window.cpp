@@ -200,6 +200,7 @@ void Window::updateView() {
     SDL_GetWindowSize(window_, &ww, &wh);
     view_ = letterboxView(ow, oh);
     runtime_->setViewSize({static_cast<float>(view_.width), static_cast<float>(view_.height)});
+    runtime_->setOutputSize({static_cast<float>(ow), static_cast<float>(oh)});
     feeder_.setMapping({static_cast<float>(ww), static_cast<float>(wh)},
                        {static_cast<float>(ow), static_cast<float>(oh)}, view_);
 }
