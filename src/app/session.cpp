@@ -217,6 +217,23 @@ int runSession(const CommandLine& options, const char* programPath) {
     runtime.enterScene(std::move(*loaded.scene));
 
     std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
+    std::optional<StatsWriter> stats;
+    // An output that was asked for and lost is a failed run, even when the game itself went well.
+    auto outputsKept = [&] {
+        bool kept = true;
+        if (traceFile.trace && traceFile.file != nullptr) {
+            // Flushed, not closed: the runtime's end may still trace, and the file closes after it.
+            kept = outputKept("the trace", options.trace, traceFile.trace->finish()) && kept;
+        }
+        if (statsFile) {
+            int error = stats->writeError();
+            if (std::fclose(statsFile.release()) != 0 && error == 0) error = errno;
+            kept = outputKept("the stats", options.stats, error) && kept;
+        }
+        if (recorder) kept = outputKept("the recording", options.record, recorder->finish()) && kept;
+        return kept;
+    };
     if (!options.record.empty()) {
         auto opened = Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
         if (auto* err = std::get_if<std::string>(&opened)) return fail(*err);
@@ -237,7 +254,7 @@ int runSession(const CommandLine& options, const char* programPath) {
         };
         const int status = runWindowed(runtime, window);
         runtime.store().save();
-        const bool kept = !recorder || outputKept("the recording", options.record, recorder->finish());
+        const bool kept = outputsKept();
         return runtime.loadFault() ? 2 : status != 0 ? status : kept ? 0 : 1;
     }
 
@@ -262,8 +279,6 @@ int runSession(const CommandLine& options, const char* programPath) {
     driver.setRecorder(recorder.get());
     driver.setTrace(traceFile.trace.get());
     driver.setScreenshots(options.screenshotDir, options.width, options.height);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
-    std::optional<StatsWriter> stats;
     if (!options.stats.empty()) {
         statsFile.reset(std::fopen(options.stats.c_str(), "wb"));
         if (!statsFile) return fail(options.stats + ": cannot be written");
@@ -281,19 +296,7 @@ int runSession(const CommandLine& options, const char* programPath) {
     }
     runtime.store().save();
     if (stats) stats->write(runtime, driver.framesRun());
-    // An output that was asked for and lost is a failed run, even when the game itself went well.
-    bool kept = true;
-    if (traceFile.trace && traceFile.file != nullptr) {
-        // Flushed, not closed: the runtime's end may still trace, and the file closes after it.
-        const int error = traceFile.trace->finish();
-        kept = outputKept("the trace", options.trace, error) && kept;
-    }
-    if (statsFile) {
-        int error = stats->writeError();
-        if (std::fclose(statsFile.release()) != 0 && error == 0) error = errno;
-        kept = outputKept("the stats", options.stats, error) && kept;
-    }
-    if (recorder) kept = outputKept("the recording", options.record, recorder->finish()) && kept;
+    const bool kept = outputsKept();
     if (fault) return fail(*fault);
     if (runtime.loadFault()) return 2; // the scene that could not load has been named
     std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
