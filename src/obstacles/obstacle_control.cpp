@@ -26,6 +26,16 @@ void ObstacleControl::onFirstFrame() {
     }
     moving = false;
     Sprites = variantChildren(object());
+    // Before any step has moved them: the places every later showing starts from.
+    placed_.clear();
+    std::vector<SceneObject*> open(Sprites.begin(), Sprites.end());
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        placed_.push_back({o, o->localPosition(), o->localRotation()});
+        for (const auto& c : o->children())
+            open.push_back(c.get());
+    }
     spritesBuilt = true;
     start();
     runEnabling();
@@ -37,8 +47,19 @@ void ObstacleControl::onEnable() {
     runEnabling();
 }
 
+void ObstacleControl::putLooksBack() {
+    for (const Placed& p : placed_) {
+        p.object->setLocalPosition(p.localPosition);
+        p.object->setLocalRotation(p.localRotation);
+    }
+}
+
 void ObstacleControl::runEnabling() {
     if (!spritesBuilt) return;
+    // While the looks are hidden, so each body comes into the world at its own place.
+    for (SceneObject* v : Sprites)
+        v->setActive(false);
+    putLooksBack();
     ActiveChild = showDrawnVariant(Sprites, random());
     ACRigidbody = ActiveChild != nullptr ? ActiveChild->getComponent<engine::RigidBody>() : nullptr;
     // A body keeps its velocity while its object is inactive; a variant shown again would otherwise go

@@ -1,7 +1,8 @@
 // ObstacleControl: what every obstacle kind shares. An obstacle's children are its variant children
 // (alternative looks); each enabling shows one of them at random, the obstacle waits until its x is less
 // than one segment width and then starts its kind's motion once, and water surface and wave reports that
-// concern the shown variant reach the kind.
+// concern the shown variant reach the kind. Each enabling also puts the looks back where the scene placed
+// them, so a look that travelled while shown (a boat, a fish) starts its next showing from its own place.
 //
 // Velocity rule: a body's velocity is always a motion vector's x and y times the frame time of that
 // moment, which is the fixed step length wherever the obstacles set it (fixed steps, contact reports).
@@ -55,7 +56,15 @@ protected:
 private:
     void runEnabling();
 
+    struct Placed {
+        engine::SceneObject* object = nullptr;
+        engine::Vec3 localPosition{};
+        float localRotation = 0.0f; // degrees
+    };
+    void putLooksBack();
+
     std::vector<engine::SceneObject*> Sprites; // the variant children, child i at index i
+    std::vector<Placed> placed_;               // every look and its parts as the scene placed them
     bool moving = false;                       // the kind's motion has started since the last enabling
     bool spritesBuilt = false;                 // Sprites exists (from the first frame on)
 };

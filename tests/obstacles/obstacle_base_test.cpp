@@ -2,6 +2,7 @@
 // one segment width from the origin and a single start of motion per enabling, the surface report filter,
 // the wave reports passed on untested, and the load checks on obstacle content.
 #include "obstacle_fixture.h"
+#include "engine/physics/collider.h"
 #include "obstacles/obstacle_ground.h"
 
 #include <map>
@@ -12,6 +13,15 @@ using engine::Vec2;
 namespace {
 
 class ObstacleBaseTest : public ObstacleTest {};
+
+// Counts the trigger contacts that reach its object.
+class ContactCounter : public engine::Behaviour {
+public:
+    int touches = 0;
+
+protected:
+    void onTriggerBegin(const engine::Contact&) override { ++touches; }
+};
 
 TEST_F(ObstacleBaseTest, EachEnablingShowsOneVariantAndNeverTheLastUnlessItIsTheOnlyOne) {
     struct Case {
@@ -131,19 +141,25 @@ TEST_F(ObstacleBaseTest, WaveReportsGoToTheKindWithoutATestOfTheBase) {
     EXPECT_EQ(probe.waveObjects, (std::vector<SceneObject*>{&stranger, probe.ActiveChild, nullptr}));
 }
 
-TEST_F(ObstacleBaseTest, AVariantShownAgainWaitsWithoutItsOldVelocity) {
-    load({obstacle("O", "ProbeObstacle", 1, 0.0f, 0.0f)}, 0.0f);
-    steps(1);
+TEST_F(ObstacleBaseTest, AVariantShownAgainStartsWhereTheScenePlacedItWithoutItsOldVelocity) {
+    const std::string placed = R"(, "position": [0.5, -0.25], "rotation": 10)";
+    load({R"({"name": "O", "components": [{"type": "ProbeObstacle"}], "children": [)" + variant("V0", placed) +
+          "]}"},
+         0.0f);
+    steps(30); // 0.6 s at 0.8 units a second
     auto& probe = kind<ProbeObstacle>("O");
     ASSERT_EQ(probe.startMovements, 1);
     probe.ACRigidbody->setAngularVelocity(45.0f);
-    const Vec2 travelled = probe.ActiveChild->position().xy();
+    probe.ActiveChild->setRotation(35.0f); // a fish's tilt along its path
+    ASSERT_GT(probe.ActiveChild->localPosition().x, 0.9f) << "it travelled while shown";
 
     retireAndPlace(2.2f * kSceneSize);
     EXPECT_EQ(probe.ACRigidbody->velocity(), (Vec2{0.0f, 0.0f}));
     EXPECT_EQ(probe.ACRigidbody->angularVelocity(), 0.0f);
-    // It starts its next showing from where it was, carried along with the segment.
-    EXPECT_NEAR(probe.ActiveChild->localPosition().x, travelled.x, 1e-5);
+    // Each showing starts from the look's own place in the obstacle, not from where the last one ended.
+    EXPECT_EQ(probe.ActiveChild->localPosition(), (engine::Vec3{0.5f, -0.25f, 0.0f}));
+    EXPECT_EQ(probe.ActiveChild->localRotation(), 10.0f);
+    EXPECT_NEAR(probe.ActiveChild->position().x, 2.2f * kSceneSize + 0.5f, 1e-5);
     const float x = probe.ActiveChild->position().x;
     steps(5);
     EXPECT_NEAR(probe.ActiveChild->position().x, x, 1e-5);
@@ -202,6 +218,44 @@ TEST_F(ObstacleBaseTest, FaultyObstacleContentIsRefusedAtLoadNamingWhereAndWhy) 
         EXPECT_EQ(result.error->path.rfind("/objects/0/components/", 0), 0u) << result.error->path;
         EXPECT_NE(result.error->reason.find(c.reason), std::string::npos) << result.error->reason;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A segment comes into play where it was parked and is placed at once, in the same frame: its obstacle takes
+// part in contacts only at the new place, where it is drawn.
+TEST_F(ObstacleBaseTest, ASegmentPutInPlayTouchesNothingAtThePlaceWhereItWasParked) {
+    if (rt().types().find("ContactCounter") == nullptr) rt().types().add<ContactCounter>("ContactCounter");
+    load({obstacle("O", "ProbeObstacle", 1, 0.0f, 0.0f)}, 40.0f);
+    // A swimmer-like body where the segment will be parked: dynamic, so contacts with it are reported.
+    SceneObject& swimmer = rt().createRoot("Swimmer");
+    swimmer.setActive(false);
+    swimmer.addComponent<engine::RigidBody>().setGravityScale(0.0f);
+    swimmer.addComponent<engine::BoxCollider>();
+    auto& counter = swimmer.addComponent<ContactCounter>();
+    swimmer.setActive(true);
+    steps(2);
+    ASSERT_EQ(counter.touches, 0);
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Parked over the swimmer while out of play, then put in play and placed far away.
+        segment().setActive(false);
+        segment().setPosition({0.0f, 0.0f, 0.0f});
+        steps(2);
+        segment().setActive(true);
+        segment().setPosition({40.0f, 0.0f, 0.0f});
+        steps(3);
+        EXPECT_EQ(counter.touches, 0);
+    }
+    // Placed over the swimmer, it does touch it: the counter hears contacts.
+    segment().setActive(false);
+    segment().setActive(true);
+    segment().setPosition({0.0f, 0.0f, 0.0f});
+    steps(2);
+    EXPECT_EQ(counter.touches, 1);
 }
 
 } // namespace

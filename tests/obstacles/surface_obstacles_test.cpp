@@ -1,7 +1,7 @@
 // Boats, sailing boats, floating and ground obstacles: the boats' heading, trigger and mirrored picture
-// 3.25 units to the left (also when the real conveyor recycles their segments), the floating object's
-// drift, damped bounce and its one bobbing routine per enabling (by hand and through the real surface and
-// wave triggers), and the ground object that stays put.
+// 3.25 units to the left (also when the real conveyor recycles their segments), each showing sailing from
+// the look's own place, the floating object's drift, damped bounce and its one bobbing routine per enabling
+// (by hand and through the real surface and wave triggers), and the ground object that stays put.
 #include "core/game_manager.h"
 #include "engine/physics/collider.h"
 #include "obstacle_fixture.h"
@@ -68,6 +68,8 @@ TEST_F(SurfaceObstacleTest, BoatsHeadLeftAtTheBoatSpeedAsTriggersAndOnlyTheMotor
         steps(1);
         for (const ObstacleControl* o :
              {static_cast<const ObstacleControl*>(&motor), static_cast<const ObstacleControl*>(&sail)}) {
+            // Each showing sails from the look's own place, however far the last one went.
+            EXPECT_NEAR(o->ActiveChild->localPosition().x, 0.3f, 1e-6);
             EXPECT_TRUE(o->ActiveChild->getComponent<engine::PolygonCollider>()->isTrigger());
             EXPECT_EQ(o->spmovement, (Vec3{-kBoatSpeed, 0.0f, 0.0f}));
             EXPECT_EQ(o->ACRigidbody->velocity(), (Vec2{0.0f, 0.0f})) << "waiting";

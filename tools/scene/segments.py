@@ -99,7 +99,7 @@ def blue_jellyfish(name, x, y):
 
 
 BOAT_PICTURE_SHIFT = 3.25  # the motor boat's kind draws its picture this far left of the hull's body
-BOAT_SPEED = 0.0  # the conveyor's BoatSpeed (a motion vector per 0.02 s step); see conveyor() for why 0
+BOAT_SPEED = 60.0  # the conveyor's BoatSpeed, a motion vector: 60 x 0.02 = 1.2 units a second against the world
 SWIMMER_X = -4.0
 SCROLL = -4.0
 
@@ -279,13 +279,10 @@ def conveyor(scroll):
                comp("SceneAdmin", SceneSize=SEGMENT, speedmax=1.0, drehmax=40.0, BoatSpeed=BOAT_SPEED, surfacespeed=30.0),
                children=segment_list(),
                notes="Nine segments of 12 units, drawn at random. Speeds of obstacles are motion vectors "
-                     "multiplied by the step length (0.02 s). BoatSpeed is 0: an obstacle that travels while "
-                     "its segment is in play starts its next showing from where it was when the segment was "
-                     "retired, so a moving boat would start each showing 7.8 units further left, soon in the "
-                     "wrong place or off its segment, and one parked at x = 0 over the swimmer killed it "
-                     "the moment its segment came back into play. Boats that keep their place float with "
-                     "the world; boat_x() places them for any BoatSpeed once obstacles start where the "
-                     "scene puts them.")
+                     "multiplied by the step length (0.02 s): BoatSpeed 60 gives 1.2 units a second against "
+                     "the world's 4, so boats close in faster than the world but never overtake it. Every "
+                     "showing of an obstacle starts from where the scene placed its looks, so boat_x() "
+                     "places each boat by where its picture meets the swimmer.")
 
 
 def prefabs():
