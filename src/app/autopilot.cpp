@@ -107,6 +107,19 @@ float Autopilot::chooseDepth(float y, float x, float air) {
     return best;
 }
 
+bool ClumsyHand::hold(float air, double now) {
+    const bool wants = holding_ ? air < 0.999f : air < BubbleControl::kRedBelow;
+    if (wants == holding_) {
+        changeSeen_ = -1.0;
+    } else if (changeSeen_ < 0.0) {
+        changeSeen_ = now;
+    } else if (now - changeSeen_ >= kDelay - 1e-9) {
+        holding_ = wants;
+        changeSeen_ = -1.0;
+    }
+    return holding_;
+}
+
 void Autopilot::beforeFrame(engine::Runtime& runtime) {
     if (!found_) findParts(runtime);
     engine::Input& input = runtime.input();
@@ -138,6 +151,10 @@ void Autopilot::beforeFrame(engine::Runtime& runtime) {
     }
     const engine::Vec3 p = swimmer_->position();
     const float air = airBar_ != nullptr ? airBar_->fillAmount : 1.0f;
+    if (style_ == Style::Clumsy) {
+        input.setTouchCount(clumsy_.hold(air, runtime.clock().realTime()) ? 1 : 0);
+        return;
+    }
     target_ = chooseDepth(p.y, p.x, air);
     if (target_ >= kSurface - 0.45f) holding_ = true; // up to the surface: push until pressed against it
     else if (p.y < target_ - kDeadBand) holding_ = true;

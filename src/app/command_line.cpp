@@ -38,7 +38,8 @@ const char* usageText() {
            "  --screenshot-dir DIR  where the script's screenshot command writes PNG files\n"
            "  --size WxH            window size, or the headless render size for screenshots (default "
            "1280x720)\n"
-           "  --autoplay            the autopilot plays\n"
+           "  --autoplay[=clumsy]   the autopilot plays (clumsy: only up for air once the bar is red,\n"
+           "                        a beat late)\n"
            "  --record FILE         write the input of the session\n"
            "  --replay FILE         play a recorded session back headless\n"
            "  --dev                 show the developer coin grant button\n"
@@ -68,6 +69,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         else if (a == "--dev") o.dev = true;
         else if (a == "--verbose") o.verbose = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--autoplay=clumsy") o.autoplay = o.clumsy = true;
         else if (a == "--store-read-only") o.storeReadOnly = true;
         else if (a == "--seed") {
             // Recordings carry any 64-bit seed.

@@ -141,6 +141,8 @@ int runSession(const CommandLine& options, const char* programPath) {
     if (options.autoplay && !options.record.empty())
         return fail("--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay");
 
+    const Autopilot::Style pilotStyle = options.clumsy ? Autopilot::Style::Clumsy : Autopilot::Style::Skilled;
+
     // ---- the runtime ----
     engine::RuntimeConfig config;
     if (replay) {
@@ -247,7 +249,7 @@ int runSession(const CommandLine& options, const char* programPath) {
         window.height = options.height;
         Recorder* rec = recorder.get();
         // The autopilot can play in the window too, as a demo; the player's own touches still count.
-        auto pilot = options.autoplay ? std::make_shared<Autopilot>() : nullptr;
+        auto pilot = options.autoplay ? std::make_shared<Autopilot>(pilotStyle) : nullptr;
         window.beforeFrame = [rec, pilot](engine::Runtime& rt, double seconds) {
             if (pilot) pilot->beforeFrame(rt);
             if (rec != nullptr) rec->frame(rt, seconds);
@@ -284,7 +286,7 @@ int runSession(const CommandLine& options, const char* programPath) {
         if (!statsFile) return fail(options.stats + ": cannot be written");
         driver.setStats(&stats.emplace(statsFile.get(), options.statsEvery));
     }
-    Autopilot autopilot;
+    Autopilot autopilot(pilotStyle);
     if (options.autoplay) driver.setAutopilot(&autopilot);
     std::optional<std::string> fault;
     if (replay) {
