@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Measures how the main scene plays: run lengths of three players over many seeds.
+"""Measures how the main scene plays: run lengths of four players over many seeds.
 
-    python3 tools/scene/feel.py BUILD_DIR [--seeds 1-20] [--frames 36000] [--who autopilot,idle,holder]
+    python3 tools/scene/feel.py BUILD_DIR [--seeds 1-20] [--frames 36000] [--who autopilot,clumsy,idle,holder]
 
-BUILD_DIR holds src/undertow (a release build runs a 600-second autoplay in about a second). The three
-players: the autopilot (`--autoplay`), a player who never touches and one who always holds. Run lengths
+BUILD_DIR is a build folder (a release build runs a 600-second autoplay in about a second). The players:
+the autopilot (`--autoplay`), the clumsy new player (`--autoplay=clumsy`: no dodging, up for air only once
+the bar is red, a beat late), a player who never touches and one who always holds. Run lengths
 come from the trace's GameManager.OnGameStart / OnGameStop records (fixed steps of 0.02 s). Each run's end
 is put down to the last segment the swimmer reached (the conveyor's `segment` records say where each was
 placed), and each segment's share of the runs that reached it ended there: a segment that kills far more
@@ -13,6 +14,7 @@ wander from their places over a session.
 """
 
 import argparse
+import concurrent.futures
 import json
 import os
 import statistics
@@ -22,10 +24,12 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(__file__))
 
+import build_scenes  # noqa: E402
+
 STEP = 0.02
-SCROLL = -4.0  # units a second, as in build_scenes.py
-SWIMMER_X = -4.0
-SEGMENT = 12.0
+SCROLL = build_scenes.SCROLL  # units a second
+SWIMMER_X = build_scenes.SWIMMER_X
+SEGMENT = build_scenes.SEGMENT
 FIRST = 5  # runs at the start of a session: obstacles have not yet wandered from their places (see the notes)
 NAMES = ["FishSchool", "BoatAndJunk", "JellyColumn", "NarrowPass", "OilField", "CalmArc", "Barrels", "SailAndFish",
          "Mixed"]
@@ -58,7 +62,9 @@ def only_scene(index, tmp):
 
 
 def play(build, seed, kind, frames, runs, tmp, scene=None):
-    exe = os.path.join(build, "src", "undertow")
+    exe = os.path.join(build, "src", "app", "undertow")
+    if not os.path.exists(exe):
+        exe = os.path.join(build, "src", "undertow")
     trace = os.path.join(tmp, f"{kind}-{seed}.jsonl")
     data = os.path.join(tmp, f"data-{kind}-{seed}")
     if os.path.isdir(data):
@@ -67,10 +73,10 @@ def play(build, seed, kind, frames, runs, tmp, scene=None):
     cmd = [exe, "--headless", "--seed", str(seed), "--data-dir", data, "--trace", trace]
     if scene:
         cmd += ["--scene", scene]
-    if kind == "autopilot":
-        cmd += ["--autoplay", "--frames", str(frames)]
+    if kind in ("autopilot", "clumsy"):
+        cmd += ["--autoplay" if kind == "autopilot" else "--autoplay=clumsy", "--frames", str(frames)]
     else:
-        script = os.path.join(tmp, f"{kind}.txt")
+        script = os.path.join(tmp, f"{kind}-{seed}.txt")
         with open(script, "w") as f:
             f.write(scripted(kind, runs))
         cmd += ["--script", script]
@@ -135,7 +141,7 @@ def main():
     ap.add_argument("--seeds", default="1-20")
     ap.add_argument("--frames", type=int, default=36000)
     ap.add_argument("--runs", type=int, default=5, help="runs per seed for the scripted players")
-    ap.add_argument("--who", default="autopilot,idle,holder")
+    ap.add_argument("--who", default="autopilot,clumsy,idle,holder")
     ap.add_argument("--only", type=int, help="play a pool of nine copies of this segment")
     ap.add_argument("--scene", help="play this scene file instead of the installed main scene (to compare)")
     ap.add_argument("--each", action="store_true", help="the autopilot on each segment alone, in turn")
@@ -151,8 +157,11 @@ def main():
             lengths, causes = [], {}
             crossed, ended = [0] * len(NAMES), [0] * len(NAMES)
             per_seed, first = [], []
-            for seed in seeds:
-                runs = runs_of(play(a.build, seed, kind, a.frames, a.runs, tmp, scene))
+            ends_by = [dict() for _ in NAMES]  # per segment: cause -> runs ended there
+            with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+                played = list(pool.map(lambda seed: runs_of(play(a.build, seed, kind, a.frames, a.runs, tmp, scene)),
+                                       seeds))
+            for runs in played:
                 per_seed.append(statistics.mean(r[0] for r in runs) if runs else 0.0)
                 first += [r[0] for r in runs[:FIRST]]
                 for secs, cause, reached in runs:
@@ -162,6 +171,7 @@ def main():
                         crossed[pool] += 1
                     if reached:
                         ended[reached[-1]] += 1
+                        ends_by[reached[-1]][cause] = ends_by[reached[-1]].get(cause, 0) + 1
             if not lengths:
                 print(f"{kind}: no finished runs")
                 continue
@@ -169,9 +179,14 @@ def main():
                   f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest {max(lengths):.1f} s; "
                   f"ends: {causes}")
             print(f"   the first {FIRST} runs of each seed (a new player's first tries): mean "
-                  f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s")
+                  f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s; "
+                  f"runs of 20 s or more: {sum(1 for t in lengths if t >= 20) / len(lengths):.0%}")
             print("   runs ended per segment reached:",
                   "  ".join(f"{NAMES[k]} {ended[k] / crossed[k]:.2f}" for k in range(len(NAMES)) if crossed[k]))
+            if a.verbose:
+                for k in range(len(NAMES)):
+                    if crossed[k]:
+                        print(f"   {NAMES[k]:12s} reached {crossed[k]:4d}  ended {ended[k]:4d}  by {ends_by[k]}")
             if a.verbose:
                 print("   mean per seed:", " ".join(f"{m:.1f}" for m in per_seed))
     return 0
