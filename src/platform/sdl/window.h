@@ -65,6 +65,7 @@ public:
     int refreshRate() const { return refreshRate_; }
     ViewRect view() const { return view_; }
     std::uint32_t id() const; // SDL's window id, which window events carry
+    SDL_Window* handle() const { return window_; }
 
     void draw(Runtime& runtime) override;
 

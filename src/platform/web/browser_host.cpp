@@ -4,12 +4,15 @@
 //   - the page hidden (another tab, the screen off) pauses the application, shown again resumes it;
 //   - every write of the store is pushed to IndexedDB at once, and again when the page hides, so a tab
 //     closed right after a purchase keeps it;
+//   - the canvas's drawing buffer follows the size the page gives the canvas (its safe area, which
+//     changes when the phone turns), at the device's pixel ratio;
 //   - the swimmer's death buzzes a phone that has a vibrator.
 #include "platform/host.h"
 
 #include "engine/runtime.h"
 #include "platform/sdl/window.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -65,6 +68,28 @@ EM_JS(void, vibrateFor, (int milliseconds), {
     }
 });
 
+// The page sized the canvas anew: the window takes that size in CSS pixels, and SDL gives the canvas a
+// drawing buffer of that size times the device pixel ratio (it leaves the page's CSS size alone).
+void canvasResized() {
+    if (gWindow == nullptr || gWindow->handle() == nullptr) return;
+    double width = 0.0;
+    double height = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
+    const int w = static_cast<int>(std::lround(width));
+    const int h = static_cast<int>(std::lround(height));
+    if (w > 0 && h > 0) SDL_SetWindowSize(gWindow->handle(), w, h);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void undertowCanvasResized() {
+    canvasResized();
+}
+
+// Every change of the canvas's box, whatever caused it (the window, the safe area, the page's style).
+EM_JS(void, watchCanvasSize, (), {
+    if (typeof ResizeObserver === 'undefined' || !Module.canvas) return;
+    new ResizeObserver(function() { _undertowCanvasResized(); }).observe(Module.canvas);
+});
+
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (gWindow != nullptr) gWindow->setHostHidden(event->hidden != 0);
     if (event->hidden != 0) pushStore();
@@ -92,6 +117,8 @@ void connectHost(engine::Runtime& runtime, engine::Window& window) {
     EmscriptenVisibilityChangeEvent now{};
     if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden != 0)
         window.setHostHidden(true);
+    watchCanvasSize();
+    canvasResized();
     runtime.store().setWrittenHook([] { pushStore(); });
     runtime.setVibrator([](double seconds) { vibrateFor(static_cast<int>(std::lround(seconds * 1000.0))); });
 }
