@@ -8,6 +8,17 @@
 
 namespace engine {
 
+namespace {
+// No GPU to reach (no DRI device: a virtual machine, a container, a virtual X server): GL would be Mesa's
+// software rasteriser, some 90 MB of driver and several cores for frames that SDL's software renderer
+// draws in a fraction of one. A renderer asked for by name (SDL_RENDER_DRIVER) is left to SDL.
+bool withoutGpu() {
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return false;
+    std::error_code ec;
+    return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
+}
+} // namespace
+
 Window::Window() = default;
 
 Window::~Window() {
@@ -42,7 +53,13 @@ std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& co
         return err;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    if (!config.software) {
+    const char* video = SDL_GetCurrentVideoDriver();
+    const bool x11 = video != nullptr && SDL_strcmp(video, "x11") == 0;
+    const bool software = config.software || (x11 && withoutGpu());
+    // SDL would show a software renderer's frames through a GL texture, loading the GL driver after all;
+    // on X11 they go straight to the window's pixels.
+    if (software && x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!software) {
         renderer_ = SDL_CreateRenderer(
             window_, -1, SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     }
