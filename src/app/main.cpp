@@ -7,12 +7,14 @@
 
 #include "app/command_line.h"
 #include "app/session.h"
+#include "engine/printable.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const CommandLineResult parsed = parseCommandLine(args);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "undertow: %s\n", parsed.error.c_str());
+        // The fault quotes the arguments: their control bytes are shown escaped, on one line.
+        std::fprintf(stderr, "undertow: %s\n", engine::printable(parsed.error).c_str());
         return 2;
     }
     const CommandLine& options = parsed.options;

@@ -63,6 +63,11 @@ TEST_F(ProgramTest, FaultsEndWithStatusTwoAndOneLineNamingFileAndLine) {
     r = run("--frames lots");
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("undertow: --frames", 0), 0u);
+    // An argument's terminal escape is shown, not sent.
+    r = run("--frames \"$(printf '1\\033[31m')\"");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("\"1\\x1b[31m\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
 
     const fs::path scene = write("scene.json", "{\"scene\": \"X\", \"objects\": [{\"name\": 1}]}");
     r = run("--scene " + scene.string() + " --frames 1");
