@@ -4,7 +4,7 @@ import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {Game, SITE, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, PHONE, SITE, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
 
 describe('the page', () => {
   let server;
@@ -97,25 +97,37 @@ describe('the page', () => {
     await game.page.close();
   }));
 
-  it('fills the safe area with the canvas, the game drawing it at the device pixel ratio', inContext(async (browser) => {
-    const game = await Game.open(browser, server.url + '?trace=1');
-    await game.ready();
-    const cdp = await game.page.createCDPSession();
+  it('fills the safe area of a phone with a notch, the game drawing the canvas at the device pixel ratio', inContext(async (browser) => {
+    const page = await browser.newPage();
+    await page.setViewport(PHONE);
+    const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 0, left: 47, right: 47, bottom: 21}});
-    await game.frames(10);
-    const box = await game.page.evaluate(() => {
+    const game = new Game(page);
+    await page.goto(server.url + '?trace=1', {waitUntil: 'load'});
+    await game.ready();
+    const measure = () => page.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const r = canvas.getBoundingClientRect();
       return {x: r.x, y: r.y, width: r.width, height: r.height, pixelsWide: canvas.width, pixelsHigh: canvas.height,
         ratio: devicePixelRatio, background: getComputedStyle(document.body).backgroundColor};
     });
-    assert.deepEqual([box.x, box.y, box.width, box.height], [47, 0, 844 - 94, 390 - 21]);
-    assert.ok(Math.abs(box.pixelsWide - box.width * box.ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${box.ratio}`);
-    assert.ok(Math.abs(box.pixelsHigh - box.height * box.ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${box.ratio}`);
+    const sharp = (box) => {
+      assert.ok(Math.abs(box.pixelsWide - box.width * box.ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${box.ratio}`);
+      assert.ok(Math.abs(box.pixelsHigh - box.height * box.ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${box.ratio}`);
+    };
+    let box = await measure();
+    assert.deepEqual([box.x, box.y, box.width, box.height], [47, 0, PHONE.width - 94, PHONE.height - 21]);
     assert.equal(box.background, 'rgb(20, 80, 143)', 'the deep-sea colour around the safe area');
-    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {}});
+    sharp(box);
+    // Turned the other way round (a resize, the notch now on the other side): the canvas follows.
+    await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 0, left: 40, right: 54, bottom: 21}});
+    await page.setViewport({...PHONE, width: PHONE.width - 10});
+    await game.frames(20);
+    box = await measure();
+    assert.deepEqual([box.x, box.y, box.width, box.height], [40, 0, PHONE.width - 10 - 94, PHONE.height - 21]);
+    sharp(box);
     game.assertNoErrors();
-    await game.page.close();
+    await page.close();
   }));
 
   for (const file of ['undertow.data', 'undertow.js']) {

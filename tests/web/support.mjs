@@ -92,8 +92,15 @@ export async function launch(userDataDir) {
     '--no-first-run',
     '--disable-quic',
     '--autoplay-policy=user-gesture-required',
+    // Headless chromium's screen is 800x600: in fullscreen (the page asks on the first tap) its window
+    // shrinks to that while the phone's emulated viewport stays 844 wide, and touches right of x=800
+    // fall outside the compositor's layer, arrive uncancelable and make SDL's preventDefault log a
+    // console error. A screen that holds the phone both ways round is what a phone has.
+    '--screen-info={1920x1920}',
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
+  // More flags for an experiment, split at spaces, e.g. UNDERTOW_CHROMIUM_FLAGS='--enable-logging=stderr'.
+  args.push(...(process.env.UNDERTOW_CHROMIUM_FLAGS || '').split(' ').filter(Boolean));
   return puppeteer.launch({
     executablePath: chromiumPath(),
     headless: true, // puppeteer 24: --headless=new
@@ -214,10 +221,15 @@ export class Game {
     return file;
   }
 
-  // What the store folder holds in IndexedDB (IDBFS's database for /undertow), as text by path.
+  // What the store folder holds in IndexedDB (IDBFS's database for /undertow: named "/undertow" by
+  // emscripten 3.1.6, "EM_FS_/undertow" by later ones), as text by path.
   storeFiles() {
-    return this.page.evaluate(() => new Promise((resolve, reject) => {
-      const open = indexedDB.open('EM_FS_/undertow');
+    return this.page.evaluate(async () => {
+      const names = (await indexedDB.databases()).map((d) => d.name);
+      const name = ['/undertow', 'EM_FS_/undertow'].find((n) => names.includes(n));
+      return name ? {name} : null;
+    }).then((found) => (found === null ? {} : this.page.evaluate((name) => new Promise((resolve, reject) => {
+      const open = indexedDB.open(name);
       open.onerror = () => reject(new Error('cannot open IDBFS database'));
       open.onsuccess = () => {
         const db = open.result;
@@ -240,7 +252,7 @@ export class Game {
         };
         cursor.onerror = () => reject(new Error('cannot read IDBFS database'));
       };
-    }));
+    }), found.name)));
   }
 
   assertNoErrors() {
