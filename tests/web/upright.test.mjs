@@ -2,7 +2,8 @@
 // goes on when the phone is turned sideways again.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, PHONE, UPRIGHT, artifactDir, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {readFileSync} from 'node:fs';
+import {Game, PHONE, UPRIGHT, artifactDir, decodePng, dropProfile, launch, newProfile, pixel, serveSite, sleep} from './support.mjs';
 
 const OUT = artifactDir('upright');
 const TURN = /turn|rotate|portrait|upright|orientation/i; // the panel's name, whichever the game chose
@@ -22,11 +23,14 @@ describe('a phone held upright', () => {
     dropProfile(profile);
   });
 
-  it('shows the turn-your-phone picture, and the game when turned back', async (t) => {
-    const game = await Game.open(browser, server.url + '?trace=1&seed=1', {screen: UPRIGHT});
+  let game;
+  let shown = null;
+
+  it('shows the turn-your-phone picture', async (t) => {
+    game = await Game.open(browser, server.url + '?trace=1&seed=1', {screen: UPRIGHT});
     // The game's loading runs as usual; the picture is a panel over it.
     await game.page.waitForFunction(() => document.getElementById('loader').hidden, {timeout: 60000});
-    const shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
+    shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
       {timeout: 15000, what: 'a turn-your-phone panel'}).catch(() => null);
     await sleep(500);
     await game.screenshot(OUT, 'upright');
@@ -34,14 +38,27 @@ describe('a phone held upright', () => {
     if (!shown) {
       t.todo('the game traces no turn-your-phone panel yet (no {"t":"panel","name":/turn|rotate|portrait/,"active":true} '
         + 'record on a 390x844 canvas); screenshot in ' + OUT);
+    }
+  });
+
+  it('hides the picture and lays the game out for the wide screen when turned sideways', async (t) => {
+    if (!shown) {
+      t.todo('no turn-your-phone panel to hide (see the test before)');
       return;
     }
     const from = game.records.length;
     await game.page.setViewport(PHONE);
     await game.waitFor((r) => r.t === 'panel' && r.name === shown.name && r.active === false,
       {from, timeout: 10000, what: `panel ${shown.name} hidden once sideways`});
-    await sleep(500);
-    await game.screenshot(OUT, 'turned-back');
+    await sleep(1500);
+    const image = decodePng(readFileSync(await game.screenshot(OUT, 'turned-back')));
+    // Laid out again for the wide screen: the sea reaches the left edge, as on a phone opened sideways
+    // (the sky's #8fd3ff, red 143, showing down to the floor there means a world placed for the
+    // narrow view).
+    for (const share of [0.5, 0.65, 0.8]) {
+      const [r, g, b] = pixel(image, 30, image.height * share);
+      assert.ok(r < 120, `water at the left edge, ${Math.round(share * 100)} % down: rgb(${r}, ${g}, ${b}) (see ${OUT}/turned-back.png)`);
+    }
     game.assertNoErrors();
   });
 });
