@@ -1,4 +1,5 @@
 #include "core/game_types.h"
+#include "ui/air_hint.h"
 #include "ui/button_script.h"
 #include "ui/camera_position.h"
 #include "ui/change_button_sprite.h"
@@ -27,4 +28,5 @@ void registerUiTypes(engine::TypeRegistry& registry) {
     registry.add<CameraPosition>("CameraPosition");
     registry.add<GIVEMEMONEY>("GIVEMEMONEY");
     registry.add<TurnPhoneHint>("TurnPhoneHint");
+    registry.add<AirHint>("AirHint");
 }

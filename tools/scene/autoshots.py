@@ -38,7 +38,9 @@ def main():
     ap.add_argument("--size", default="960x540")
     ap.add_argument("--only", type=int, help="a pool of nine copies of this segment (see feel.py)")
     a = ap.parse_args()
-    exe = os.path.join(a.build, "src", "undertow")
+    exe = os.path.join(a.build, "src", "app", "undertow")
+    if not os.path.exists(exe):
+        exe = os.path.join(a.build, "src", "undertow")
     os.makedirs(a.out, exist_ok=True)
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "trace.jsonl")

@@ -31,8 +31,15 @@ SCROLL = build_scenes.SCROLL  # units a second
 SWIMMER_X = build_scenes.SWIMMER_X
 SEGMENT = build_scenes.SEGMENT
 FIRST = 5  # runs at the start of a session: obstacles have not yet wandered from their places (see the notes)
-NAMES = ["FishSchool", "BoatAndJunk", "JellyColumn", "NarrowPass", "OilField", "CalmArc", "Barrels", "SailAndFish",
-         "Mixed"]
+NAMES = []  # the segments of the pool played, in pool order (read from the scene file)
+
+
+def segment_names(scene_file):
+    """The conveyor's segments in the scene file, without their "S<i>-" prefix."""
+    with open(scene_file) as f:
+        scene = json.load(f)
+    conveyor = next(o for o in scene["objects"] if o["name"] == "Conveyor")
+    return [c["name"].split("-", 1)[-1] for c in conveyor["children"]]
 
 
 def scripted(kind, runs):
@@ -111,6 +118,9 @@ def runs_of(records):
                         reached.append((at, pool))
                 out.append(((r["s"] - start) * STEP, cause or "?", [p for _, p in sorted(reached)]))
                 start = None
+    # A run still going when the session ends lasted at least this long.
+    if start is not None and records:
+        out.append(((records[-1]["s"] - start) * STEP, "unfinished", []))
     return out
 
 
@@ -150,9 +160,11 @@ def main():
     lo, _, hi = a.seeds.partition("-")
     seeds = range(int(lo), int(hi or lo) + 1)
     if a.each:
+        NAMES[:] = [s["name"].split("-", 1)[-1] for s in __import__("segments").segment_list()]
         return each_segment(a, seeds)
     with tempfile.TemporaryDirectory() as tmp:
         scene = only_scene(a.only, tmp) if a.only is not None else a.scene
+        NAMES[:] = segment_names(scene or os.path.join(build_scenes.SCENES, "MainScene.json"))
         for kind in a.who.split(","):
             lengths, causes = [], {}
             crossed, ended = [0] * len(NAMES), [0] * len(NAMES)
@@ -161,7 +173,10 @@ def main():
             with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
                 played = list(pool.map(lambda seed: runs_of(play(a.build, seed, kind, a.frames, a.runs, tmp, scene)),
                                        seeds))
+            unfinished = []
             for runs in played:
+                unfinished += [r[0] for r in runs if r[1] == "unfinished"]
+                runs = [r for r in runs if r[1] != "unfinished"]
                 per_seed.append(statistics.mean(r[0] for r in runs) if runs else 0.0)
                 first += [r[0] for r in runs[:FIRST]]
                 for secs, cause, reached in runs:
@@ -178,6 +193,9 @@ def main():
             print(f"{kind}: {len(lengths)} runs, mean {statistics.mean(lengths):.1f} s, median "
                   f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest {max(lengths):.1f} s; "
                   f"ends: {causes}")
+            if unfinished:
+                print(f"   runs still going when the session ended: {len(unfinished)}; counted as lasting that long, "
+                      f"the median run is at least {statistics.median(lengths + unfinished):.1f} s")
             print(f"   the first {FIRST} runs of each seed (a new player's first tries): mean "
                   f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s; "
                   f"runs of 20 s or more: {sum(1 for t in lengths if t >= 20) / len(lengths):.0%}")

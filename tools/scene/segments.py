@@ -31,6 +31,9 @@ def outline(picture, trigger=True, dx=0.0, mirror=False):
 
 # ---- the swimmer -----------------------------------------------------------------------------------------
 
+# The swimmer's gravity scale: with moveForce 200 and mass 1 it rises at 2.4 units a second and sinks at 1.6,
+# so the climb from the sand to the air takes 2.5 s and letting go is a gentle sink, not a drop.
+GRAVITY_SCALE = 8.0
 START_Y = 1.3  # just under the surface, so the first breath is easy; over the play button at every width
 
 
@@ -50,7 +53,7 @@ def swimmer(x):
     return obj("Swimmer",
                body("dynamic", gravity=0.0, mass=1.0, freeze=True) | {"freezePositionX": True},
                outline("swimmer", trigger=False),
-               comp("PlayerControl", rotationLimit=20.0, GravityScale=10.2),
+               comp("PlayerControl", rotationLimit=20.0, GravityScale=GRAVITY_SCALE),
                comp("Animator", controller={"parameters": list(frames), "entry": "Idle", "states": states,
                                             "transitions": transitions, "tracks": tracks}),
                comp("PlayerAnimation"),
@@ -206,17 +209,21 @@ def segment(name, children, notes):
 
 
 def segment_list():
-    # Boats are placed by where they meet the swimmer (boat_x), in local x of their segment. Every segment leaves a way through with at least 1.5 units of free water between pictures and a
-    # breath at most a segment apart. Coins show a way, never lead into an obstacle: a coin line ends
-    # two units before an obstacle at its depth, or passes a unit clear of it. The last one is the hardest: the conveyor never draws the last
-    # segment of its pool among the first eight of a run, and later only about half as often as the others.
+    # Boats are placed by where they meet the swimmer (boat_x), in local x of their segment. Every segment
+    # leaves a way through with at least 1.5 units of free water between pictures and a breath at most a
+    # segment apart. Coins show a way, never lead into an obstacle: a coin line ends two units before an
+    # obstacle at its depth, or passes a unit clear of it. The sand is free to rest on except in the two
+    # segments that teach to mind it (Barrels and NarrowPass). The last one is the one a new player meets
+    # worst (its wreck ends every rest on the sand): the conveyor never draws the last segment of its pool
+    # among the first eight of a run, and later only about half as often as the others, so a run's first
+    # half minute is the gentler ones.
     return [
         segment("S0-FishSchool", [
-            spawn("Spawn", fish("FishA", 3.0, 0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),
+            spawn("Spawn", fish("FishA", 3.0, -0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),
             holder("Coins", coin_line("High", arc(0.3, 1.8, 1.5, 0.2, 3)), coin_line("Mid", arc(4.5, 7.5, -0.9, 0.4, 4))),
             stone("Stone", 1.5, 0), leaf_item("Seagrass", 7.5, 0),
-        ], "Three fish at two depths, the upper two 1.6 units and more under the surface: the first lesson "
-           "in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
+        ], "Three fish at two depths, the upper two 2.5 units and more under the surface, so the air stays "
+           "open over them: the first lesson in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
            "leave 1.6 units between them or above them."),
         segment("S1-BoatAndJunk", [
             spawn("Spawn", boat("Boat", 6.0), floating("Junk1", 2.5, -1.0, False), floating("Junk2", 9.5, -2.4, False)),
@@ -225,52 +232,66 @@ def segment_list():
         ], "A boat on the surface in the middle of the segment and junk drifting below: dive under the boat "
            "between the two; the surface is free before and after it."),
         segment("S2-JellyColumn", [
-            spawn("Spawn", jellyfish("Jelly1", 7.0, -0.5), blue_jellyfish("Jelly2", 7.5, -3.6),
-                  jellyfish("Jelly3", 1.5, -3.0)),
-            holder("Coins", coin_line("Gap", arc(5.0, 10.0, -2.0, 0.3, 6)), coin_line("Top", arc(5.0, 9.0, 1.75, 0.0, 4))),
+            spawn("Spawn", jellyfish("Jelly1", 8.0, -0.4), blue_jellyfish("Jelly2", 5.0, -2.3),
+                  jellyfish("Jelly3", 1.5, -1.6)),
+            holder("Coins", coin_line("Gap", arc(5.0, 10.0, -0.9, 0.2, 6)), coin_line("Top", arc(5.0, 9.0, 1.75, 0.0, 4))),
             leaf_item("Mangrove", 3.0, 8), stone("Stone", 11.0, 1),
         ], "A column of two jellyfish drifting up and down (up to 0.8 units each way before the swimmer gets "
-           "there): 2.15 units of water over the upper one to start with, so the surface stays free to "
-           "breathe even when it drifts up all the way, and 1.95 between the two, a way that moves. Under "
-           "the lower one there is no room. The column stands late in the segment, so a swimmer who comes "
-           "in short of air has 1.7 s to breathe first; a jellyfish near the floor at the start sends a low "
-           "swimmer up to do it. The coins show the two ways."),
-        segment("S3-NarrowPass", [
-            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 5.8)),
-            holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
-            coral("Coral", 1.5), leaf_item("ClamBed", 10.5, 3),
-        ], "A wreck on the floor and a sailing boat passing over it: the way is through the middle."),
-        segment("S4-OilField", [
+           "there): the way between them, 1.65 units to start with, and the sand under the lower one stays free "
+           "even when it drifts down all the way, so a swimmer resting there lives. The surface over the upper "
+           "one may close when it drifts up: the column stands late in the segment, so a swimmer who comes in "
+           "short of air has 1.7 s to breathe first; a jellyfish in mid water at the start is the first thing "
+           "to steer round. The coins show the two ways."),
+        segment("S3-OilField", [
             spawn("Spawn", screw("Screw1", 2.5, -2.2, 180.0), screw("Screw2", 5.0, -0.2, -240.0),
                   screw("Screw3", 10.0, -3.0, 200.0)),
             oil("Oil1", 4.0, 0.5), oil("Oil2", 11.0, 0.5),
             holder("Coins", coin_line("Low", arc(4.5, 8.0, -3.7, 0.3, 5)), coin_line("Mid", arc(0.5, 3.5, 0.8, 0.5, 4))),
             leaf_item("AnemoneRock", 1.2, 4),
         ], "An oil field: spinning screws under the slicks; the oil is dirty but breathable."),
-        segment("S5-CalmArc", [
-            spawn("Spawn", lone_fish("Angel", 10.5, -3.5), floating("Can", 3.0, 2.0, True)),
+        segment("S4-CalmArc", [
+            spawn("Spawn", lone_fish("Angel", 10.5, -2.3), floating("Can", 3.0, 2.0, True)),
             holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 7.5, -2.5, 1.0, 7))),
             coral("Coral", 4.0), leaf_item("Beach", 8.0, 6), stone("Stone", 11.0, 2),
-        ], "A breather: a coin arc, one slow angel fish near the floor, and one piece of junk bobbing at "
-           "the surface with open water all round it: the lesson that junk at the surface blocks the air."),
-        segment("S6-Barrels", [
+        ], "A breather: a coin arc, one slow angel fish low in the water (clear of a swimmer resting on the "
+           "sand), and one piece of junk bobbing at the surface with open water all round it: the lesson that "
+           "junk at the surface blocks the air."),
+        segment("S5-Barrels", [
             spawn("Spawn", ground("Barrels", 3.0, "ground-barrels"), ground("Rock", 9.0, "ground-rock"),
                   fish("Fish", 6.5, -0.5)),
             holder("Coins", coin_line("Over", arc(2, 4, -2.2, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.6, 0.5, 3))),
             leaf_item("WindFarm", 5.5, 7), stone("Stone", 0.8, 0),
         ], "Barrels and a rock on the floor with a fish in between: stay high, but mind your air."),
-        segment("S7-SailAndFish", [
-            spawn("Spawn", sailboat("Sail", 4.3), fish("FishA", 5.0, -0.4), floating("Junk", 10.5, -2.6, False)),
+        segment("S6-SailAndFish", [
+            spawn("Spawn", sailboat("Sail", 4.3), fish("FishA", 5.0, -1.3), floating("Junk", 10.5, -2.6, False)),
             holder("Coins", coin_line("Dive", arc(3, 7, -2.0, -0.6, 5)), coin_line("Top", arc(8.5, 11, 1.5, 0.2, 3))),
             coral("Coral", 7.0), leaf_item("ReefRock", 2.0, 2),
         ], "A sailing boat over a fish: the surface is not always safe, and under it is not empty."),
-        segment("S8-Mixed", [
-            spawn("Spawn", boat("Boat", 3.0), jellyfish("Jelly", 5.5, -2.4), floating("Junk", 9.5, 0.6, False),
+        segment("S7-OpenWater", [
+            spawn("Spawn", fish("Fish", 8.0, -1.2)),
+            holder("Coins", coin_line("Arc", arc(1, 6, -0.5, 1.5, 6)), coin_line("Low", arc(7, 11, -3.2, 0.4, 4))),
+            coral("Coral", 2.5), leaf_item("Seagrass", 9.5, 0), stone("Stone", 6.0, 2),
+        ], "Open water: one fish in the middle of the water late in the segment, the surface and the sand "
+           "free, and coins for a swimmer who explores. Gentle segments keep a run's first minute a lesson "
+           "rather than a wall."),
+        segment("S8-KelpForest", [
+            spawn("Spawn", fish("FishHigh", 3.5, -0.2), jellyfish("Jelly", 9.0, -2.0)),
+            holder("Coins", coin_line("Mid", arc(5.0, 8.0, -0.8, 0.3, 4)), coin_line("Top", arc(10.0, 11.5, 1.6, 0.0, 2))),
+            coral("Coral", 6.0), leaf_item("Kelp", 1.5, 1), stone("Stone", 11.0, 0),
+        ], "A fish under the surface early and a jellyfish low later: up, then down again, with the surface "
+           "free over the jellyfish and the sand free under the fish."),
+        segment("S9-Mixed", [
+            spawn("Spawn", boat("Boat", 3.0), jellyfish("Jelly", 5.5, -2.4), floating("Junk", 9.5, 0.3, False),
                   floating("Junk2", 7.5, -0.8, False)),
             holder("Coins", coin_line("Low", arc(6.5, 10, -3.4, 0.5, 5)), coin_line("High", arc(4.8, 7.5, 1.75, 0.0, 3))),
             leaf_item("Outflow", 11.0, 5), stone("Stone", 1.0, 1),
         ], "Everything at once, for later in a run: a boat early, then a jellyfish and two pieces of junk at "
            "three depths to weave through; breathe after the boat."),
+        segment("S10-NarrowPass", [
+            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 5.8)),
+            holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
+            coral("Coral", 1.5), leaf_item("ClamBed", 10.5, 3),
+        ], "A wreck on the floor and a sailing boat passing over it: the way is through the middle."),
     ]
 
 

@@ -54,6 +54,9 @@ def start_menu():
     ])
 
 
+# Air units: 70 a step under water (50 steps a second) makes 12 s of air; 380 a step at the surface fills the
+# bar again in 2.2 s. The bar turns red at 30 %, 3.6 s before the end: time to see it and climb from the sand.
+AIR_MAX = 42000.0
 AIR_SCALE = 0.85  # the air bar's art (560 x 80) drawn smaller: 476 pixels leave the score room at 4:3
 
 
@@ -63,18 +66,17 @@ def air_bar():
     # the score plate even on the narrowest view (4:3, where the canvas is 1440 wide).
     k = AIR_SCALE
     return obj("Air", rect(anchor=(0, 0), pivot=(0, 0), pos=(40, 28), size=(560 * k, 80 * k)), image("air-frame"),
-               comp("BubbleControl", airMax=21000.0),
+               comp("BubbleControl", airMax=AIR_MAX),
                children=[obj("AirParts", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), children=[
                    obj("Alarm", rect(anchor=(0, 0.5), pos=(44 * k, 0), size=(80 * k, 80 * k)), image("air-alarm"),
                        comp("transparencyShift")),
                    obj("AirFill", rect(anchor=(0, 0), pivot=(0, 0), pos=(96 * k, 22 * k), size=(448 * k, 36 * k)),
                        image("air-fill", fill="Horizontal", amount=1.0, raycast=False)),
                ])],
-               notes="airMax 21000 with -70 a step lasts 6.0 s under water. A run started again from the "
-                     "end-of-run screen begins on the sea floor, 3.2 s below the surface: 6 s leaves a new "
-                     "player time to understand and rise. One breath reaches over any segment's hard part "
-                     "(a segment passes in 3 s) and around a boat or junk at the surface, but staying down "
-                     "drowns within two segments. At the surface 380 a step fills it again in 1.1 s.")
+               notes="airMax 42000 with -70 a step lasts 12 s under water. Every run starts just under the "
+                     "surface; a new player who lets go rests on the sand and still has, once the bar turns "
+                     "red, a second more than the 2.5 s climb. One breath reaches over several segments, "
+                     "but staying down drowns within four. At the surface 380 a step fills it again in 2.2 s.")
 
 
 def play_menu():
@@ -87,6 +89,12 @@ def play_menu():
         button("PauseButton", "icon-pause", "LoadPauseMenu", anchor=(1, 0), pos=(-110, 110), size=(150, 150),
                back=True),
         air_bar(),
+        # The first-run hint about air, under the score plate, near the surface it points to.
+        obj("AirHint", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(640, 90)), comp("AirHint"),
+            children=[obj("AirHintPlate", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
+                          image("plate-score", raycast=False), children=[
+                obj("AirHintIcon", rect(anchor=(0, 0.5), pos=(50, 0), size=(64, 64)), image("icon-air", raycast=False)),
+                label("AirHintLabel", "Swim up to breathe", (0.5, 0.5), (40, 0), (520, 80), font_size=16)])]),
     ])
 
 
