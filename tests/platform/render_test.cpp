@@ -264,6 +264,20 @@ TEST_F(RenderTest, ColourModulatesAndAlphaBlends) {
     EXPECT_TRUE(looksLike(at(260, 150), 0x800000FF, 3));
 }
 
+TEST_F(RenderTest, ADrawingFillsItsBoxWhateverItsOwnAspect) {
+    // The halves drawing is twice as wide as high; shown in a box twice as high as wide it is stretched to
+    // fill it, neither fitted inside (background above and below) nor cut to cover it (a half lost).
+    open();
+    picture("halves", {0, 0}, {1, 2}); // 30x60 pixels from (185, 120)
+    draw();
+    for (int y : {122, 150, 177}) {
+        EXPECT_TRUE(looksLike(at(188, y), kRed)) << y;
+        EXPECT_TRUE(looksLike(at(211, y), kBlue)) << y;
+    }
+    EXPECT_TRUE(looksLike(at(200, 117), kBackground));
+    EXPECT_TRUE(looksLike(at(200, 183), kBackground));
+}
+
 TEST_F(RenderTest, OpaqueInsideIsCopiedAndItsSoftEdgeBlended) {
     // A blue square whose outermost ring of pixels is half covered: the inside must stay blue, the ring
     // half blue over the background (not its see-through pixels written as they are).

@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 
 namespace engine {
@@ -177,8 +178,48 @@ void copyOpaqueInside(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
     part(w - 1, 1, 1, h - 2);
 }
 
+// Takes the attribute `name` out of an element's opening tag.
+void removeAttribute(std::string& tag, std::string_view name) {
+    for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
+        std::size_t eq = at + name.size();
+        while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq])) != 0)
+            ++eq;
+        if (at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1])) == 0 || eq >= tag.size() ||
+            tag[eq] != '=')
+            continue; // part of another name
+        const std::size_t quote = tag.find_first_of("\"'", eq);
+        if (quote == std::string::npos) return;
+        const std::size_t end = tag.find(tag[quote], quote + 1);
+        if (end == std::string::npos) return;
+        tag.erase(at - 1, end + 1 - (at - 1));
+        return;
+    }
+}
+
+// nanosvg keeps a drawing's aspect and fits it inside the size asked for. A root with a viewBox is given
+// the box's own size with preserveAspectRatio="none" instead, so the drawing fills the box in one pass
+// at the size it is shown (not larger, to be scaled down after).
+void fillBox(std::string& svg, int width, int height) {
+    const std::size_t open = svg.find("<svg");
+    const std::size_t close = open != std::string::npos ? svg.find('>', open) : std::string::npos;
+    if (close == std::string::npos) return;
+    std::string tag = svg.substr(open, close - open);
+    if (tag.find("viewBox") == std::string::npos) return;
+    for (std::string_view name : {"width", "height", "preserveAspectRatio"})
+        removeAttribute(tag, name);
+    tag.insert(4, " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+                      "\" preserveAspectRatio=\"none\"");
+    svg.replace(open, close - open, tag);
+}
+
 SDL_Surface* rasteriseSvg(const std::string& file, int width, int height) {
-    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    std::size_t size = 0;
+    void* data = SDL_LoadFile(file.c_str(), &size);
+    if (data == nullptr) return nullptr;
+    std::string svg(static_cast<const char*>(data), size);
+    SDL_free(data);
+    fillBox(svg, width, height);
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     if (rw == nullptr) return nullptr;
     SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
@@ -452,8 +493,8 @@ const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int he
         return best;
     }
 
-    // nanosvg keeps the drawing's aspect and fits it inside the size asked for; when the catalogue's
-    // aspect differs a little, ask again for a box the drawing covers, so the picture is never stretched up.
+    // A drawing that came out smaller than asked (a root without a viewBox keeps its aspect) is asked
+    // again for a box it covers, so the picture is never stretched up.
     const std::string file = sprite->file.string();
     SDL_Surface* surface = rasteriseSvg(file, width, height);
     if (surface != nullptr && (surface->w < width - 1 || surface->h < height - 1)) {
