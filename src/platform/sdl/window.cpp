@@ -13,9 +13,14 @@ namespace {
 // software rasteriser, some 90 MB of driver and several cores for frames that SDL's software renderer
 // draws in a fraction of one. A renderer asked for by name (SDL_RENDER_DRIVER) is left to SDL.
 bool withoutGpu() {
+#ifdef __EMSCRIPTEN__
+    // A browser has no device files to look at; it gives WebGL where it can, and SDL falls back itself.
+    return false;
+#else
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return false;
     std::error_code ec;
     return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
+#endif
 }
 } // namespace
 
