@@ -90,11 +90,11 @@ def play_menu():
                back=True),
         air_bar(),
         # The first-run hint about air, under the score plate, near the surface it points to.
-        obj("AirHint", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(640, 90)), comp("AirHint"),
+        obj("AirHint", rect(anchor=(0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(680, 90)), comp("AirHint"),
             children=[obj("AirHintPlate", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)),
                           image("plate-score", raycast=False), children=[
                 obj("AirHintIcon", rect(anchor=(0, 0.5), pos=(50, 0), size=(64, 64)), image("icon-air", raycast=False)),
-                label("AirHintLabel", "Swim up to breathe", (0.5, 0.5), (40, 0), (520, 80), font_size=16)])]),
+                label("AirHintLabel", "Swim up to breathe", (0.5, 0.5), (40, 0), (560, 80), font_size=16)])]),
     ])
 
 
@@ -150,10 +150,10 @@ def reset_question():
                       children=[label(name + "Label", word, (0.5, 0.5), (0, 0), (260, 100), font_size=18)])
     return panel("ResetQuestion", None, picture="panel-small", size=(820, 480), oid="resetquestion", active=False,
                  children=[
-        label("ResetQuestionTitle", "Reset all progress?", (0.5, 0.5), (0, -120), (700, 100), color=DARK,
+        label("ResetQuestionTitle", "Reset all progress?", (0.5, 0.5), (0, -120), (740, 100), color=DARK,
               font_size=22),
         label("ResetQuestionHint", "Coins, high score, skins and leaf items are lost", (0.5, 0.5), (0, -30),
-              (700, 60), color=DARK, font_size=10),
+              (740, 60), color=DARK, font_size=9),
         answer("ResetYes", "Yes", "button-wide", [menu_op("UnloadResetQuestion")], action="ResetGame", x=-180),
         answer("ResetNo", "No", "button-wide-blue", [CLICK, menu_op("UnloadResetQuestion")], back=True, x=180),
     ])
