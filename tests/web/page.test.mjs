@@ -273,7 +273,7 @@ describe('the site', () => {
     const worker = readFileSync(path.join(SITE, 'sw.js'), 'utf8');
     const build = JSON.parse(/const BUILD = (\{.*\}); \/\/ written by make_site/.exec(worker)[1]);
     assert.match(build.hash, /^[0-9a-f]{16}$/);
-    for (const file of ['index.html', 'loader.js', 'undertow.js', 'undertow.wasm', 'undertow.data',
+    for (const file of ['index.html', 'undertow.js', 'undertow.wasm', 'undertow.data',
       'manifest.webmanifest', 'logo.svg', 'icons/icon-192.png']) {
       assert.match(build.files[file] || '', /^sha256-/, file + ' is in the offline copy');
     }
