@@ -12,9 +12,18 @@ float CameraPosition::xFor(float aspect) {
 
 void CameraPosition::onFirstFrame() {
     Cam = object().getComponent<engine::Camera>();
+    fit();
+}
+
+void CameraPosition::onFrame() {
+    if (Cam != nullptr && Cam->aspect() != fittedAspect_) fit();
+}
+
+void CameraPosition::fit() {
+    fittedAspect_ = Cam->aspect();
     engine::Vec3 p = object().position();
     p.x = 0.0f;
     object().setPosition(p);
-    p.x = xFor(Cam->aspect());
+    p.x = xFor(fittedAspect_);
     object().setPosition(p);
 }

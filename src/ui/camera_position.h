@@ -1,5 +1,7 @@
-// CameraPosition: shifts the main camera sideways once, by the screen's aspect ratio, so narrower
-// screens still show the swimmer with room ahead of it.
+// CameraPosition: shifts the main camera sideways by the screen's aspect ratio, so narrower screens still
+// show the swimmer with room ahead of it. Set before the first frame, and again whenever the aspect ratio
+// changes (a phone's browser may start upright and be turned; a window may be resized): a fit kept from
+// another shape leaves the world's edge in view.
 #pragma once
 
 #include "engine/behaviour.h"
@@ -16,7 +18,11 @@ public:
 
 protected:
     void onFirstFrame() override;
+    void onFrame() override;
 
 private:
+    void fit();
+
     engine::Camera* Cam = nullptr;
+    float fittedAspect_ = 0.0f;
 };

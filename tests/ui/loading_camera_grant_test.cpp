@@ -106,10 +106,15 @@ TEST_F(LoadingTest, TheCameraFitsTheAspectRatioOnce) {
         EXPECT_NEAR(p.x, c.x, 1e-3);
         EXPECT_EQ(p.y, 1.5f);
         EXPECT_EQ(p.z, -10.0f);
-        // Turning the screen later does not move the camera again.
+        // Turned later (a phone's browser started upright, a resized window), the camera fits the new
+        // shape, so no edge of the world comes into view; turned back, it is where it was.
         rt().setViewSize({1000, 1000});
         steps(3);
+        EXPECT_NEAR(rt().roots()[0]->position().x, -6.9f, 1e-3);
+        rt().setViewSize(c.view);
+        steps(1);
         EXPECT_NEAR(rt().roots()[0]->position().x, c.x, 1e-3);
+        EXPECT_EQ(rt().roots()[0]->position().y, 1.5f);
     }
 }
 
