@@ -18,7 +18,7 @@ constexpr float kThumb = 109.0f;
 
 TEST_F(MainSceneTest, EveryButtonOfTheTopPanelCanBePressed) {
     rt().store().setInt("Skin3", 1); // an owned skin shows its check-mark over its card
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     struct Screen {
         const char* top; // the panel over the others: its buttons are the ones a player sees
         std::function<void()> reach; // from the screen before
@@ -52,7 +52,7 @@ TEST_F(MainSceneTest, EveryButtonOfTheTopPanelCanBePressed) {
 
 TEST_F(MainSceneTest, TheCheckMarkOfAnOwnedSkinPassesThePressToItsSelectButton) {
     rt().store().setInt("Skin3", 1);
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     press("ShopButton");
     press("SkinTab");
     ASSERT_TRUE(named("Skin3Done").activeInHierarchy());
@@ -63,7 +63,7 @@ TEST_F(MainSceneTest, TheCheckMarkOfAnOwnedSkinPassesThePressToItsSelectButton) 
 TEST_F(MainSceneTest, ResetAsksOnceMoreAndOnlyItsYesResets) {
     rt().store().setInt("CoinsTotal", 500);
     rt().store().setInt("Skin2", 1);
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     const engine::SceneObject& question = named("ResetQuestion");
     press("SettingsButton");
     EXPECT_FALSE(question.activeInHierarchy());
@@ -97,7 +97,7 @@ TEST_F(MainSceneTest, ResetAsksOnceMoreAndOnlyItsYesResets) {
 
 TEST_F(MainSceneTest, ATapOnAnItemsCardDoesWhatItsPriceButtonDoes) {
     rt().store().setInt("CoinsTotal", 5000);
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     press("ShopButton");
     const int leafCost = ObstacleManager::Instance->getCost(3);
     // On the card's picture of the item, away from the price: the item is bought.
@@ -127,7 +127,7 @@ TEST_F(MainSceneTest, ATapOnAnItemsCardDoesWhatItsPriceButtonDoes) {
 TEST_F(MainSceneTest, APriceThePlayerCannotAffordLooksDimmedAndStillRefuses) {
     const int cost = 200; // skin 1
     rt().store().setInt("CoinsTotal", cost - 1);
-    load();
+    ASSERT_NO_FATAL_FAILURE(load());
     press("ShopButton");
     press("SkinTab");
     ASSERT_EQ(SkinManager::Instance->getCost(1), cost);
