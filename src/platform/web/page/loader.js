@@ -3,9 +3,10 @@
 //     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
 //     game is open in another tab, so this one gets --store-read-only and a note. No Web Locks: play on.
-//  3. undertow.wasm and undertow.data are downloaded here, with a progress bar (sizes from the build-info
-//     block make_site writes into the page, else Content-Length); the wasm is compiled while the data
-//     still arrives. A failed download shows a message and a retry button.
+//  3. Once the loader's logo is shown, undertow.wasm and undertow.data are downloaded here, with a
+//     progress bar (sizes from the build-info block make_site writes into the page, else
+//     Content-Length); the wasm is compiled while the data still arrives. A failed download shows a
+//     message and a retry button.
 //  4. The global Module that emscripten's undertow.js expects is set up, then undertow.js is added: it
 //     gets the wasm through Module.instantiateWasm and the data through Module.getPreloadedPackage.
 //  5. Before main(), the store folder /undertow is IDBFS, filled from IndexedDB. IndexedDB missing or
@@ -219,6 +220,30 @@
     return arrived[name];
   }
 
+  // The loader's logo first: on a slow link the big downloads would otherwise share the line with it
+  // and keep the page blank for seconds.
+  function logoShown() {
+    const logo = document.querySelector('#loader img');
+    if (!logo || logo.complete) return Promise.resolve();
+    return new Promise((resolve) => {
+      logo.addEventListener('load', resolve, {once: true});
+      logo.addEventListener('error', resolve, {once: true});
+      setTimeout(resolve, 1500);
+    });
+  }
+
+  // undertow.js downloads with the rest; it runs only once Module is set up (loadScript).
+  let preloaded = false;
+  function preloadScript() {
+    if (preloaded) return;
+    preloaded = true;
+    const link = document.createElement('link');
+    link.rel = 'preload';
+    link.as = 'script';
+    link.href = files.script;
+    document.head.appendChild(link);
+  }
+
   function loadScript(src) {
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
@@ -348,8 +373,11 @@
       return;
     }
     try {
+      const locked = askStoreLock();
+      await logoShown();
+      preloadScript();
       const [lock] = await Promise.all([
-        askStoreLock(),
+        locked,
         fetchOnce(files.wasm, (bytes) => WebAssembly.compile(bytes).catch((error) => {
           throw new DownloadError(files.wasm + ' is damaged (' + error.message + ')');
         })),
