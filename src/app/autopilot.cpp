@@ -127,7 +127,16 @@ void Autopilot::beforeFrame(engine::Runtime& runtime) {
     if (!inRun || swimmer_ == nullptr) {
         input.setTouchCount(0);
         holding_ = false;
-        // On a menu a player looks for a moment, then plays (again).
+        // On a menu a player looks for a moment, then plays (again): the moment counts from when that
+        // menu came up, so a screen is never pressed in the frame it appears.
+        const engine::SceneObject* screen = nullptr;
+        for (const char* tag : {"PauseMenu", "GameOverMenu", "HighScoreMenu", "StartMenu"}) {
+            if ((screen = runtime.findWithTag(tag)) != nullptr) break;
+        }
+        if (screen != screen_) {
+            screen_ = screen;
+            menuFrames_ = 0;
+        }
         if (++menuFrames_ >= kMenuPause) {
             if (panelShown(runtime, "PauseMenu")) {
                 if (clickAction(runtime, "Resume")) menuFrames_ = 0;

@@ -58,7 +58,8 @@ private:
     std::vector<Seen> ahead_; // this frame's obstacles in view ahead; reused
     std::vector<const engine::SpriteRenderer*> coins_; // every coin's picture, found once
     std::vector<float> coinHeights_;                    // this frame's coins just ahead; reused
-    int menuFrames_ = 0;
+    int menuFrames_ = 0;                           // frames the menu shown now has been up
+    const engine::SceneObject* screen_ = nullptr; // that menu's panel
     float target_ = 0.0f;
     bool holding_ = false;
 };

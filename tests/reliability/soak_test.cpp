@@ -138,9 +138,11 @@ int main(int argc, char** argv) {
     std::ofstream(opt.work / "soak.txt") << soakScript(frames, rounds, resets);
 
     const auto began = std::chrono::steady_clock::now();
+    // The clumsy autopilot: its runs end within a minute or so (the skilled one may play on for hours), so
+    // every round sees runs end, the end-of-run panels and play again.
     const std::vector<std::string> args{"--headless",
                                         "--dev",
-                                        "--autoplay",
+                                        "--autoplay=clumsy",
                                         "--seed",
                                         std::to_string(opt.seed),
                                         "--data-dir",
