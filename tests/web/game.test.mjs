@@ -4,10 +4,22 @@
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, decodePng, dropProfile, launch, newProfile,
+import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, decodePng, dropProfile, launch, newProfile, pixel,
   serveSite, sleep} from './support.mjs';
 
 const OUT = artifactDir('game');
+
+// Keeps every AudioContext the page makes (before the page's own scripts run), to see sound start.
+function watchAudio() {
+  window.undertowTestAudio = [];
+  const Base = window.AudioContext;
+  window.AudioContext = class extends Base {
+    constructor(...options) {
+      super(...options);
+      window.undertowTestAudio.push(this);
+    }
+  };
+}
 const isOrange = ([r, g, b]) => r > 200 && g > 110 && g < 215 && b < 120; // the play button's #ffb347 family
 
 describe('the game on a phone', () => {
@@ -27,7 +39,7 @@ describe('the game on a phone', () => {
   });
 
   it('draws the start screen, not blank and not stretched', async () => {
-    game = await Game.open(browser, server.url + '?trace=1&seed=1');
+    game = await Game.open(browser, server.url + '?trace=1&seed=1', {init: watchAudio});
     await game.ready();
     await sleep(1500); // the title's entrance settles
     const file = await game.screenshot(OUT, 'web-start');
@@ -53,11 +65,17 @@ describe('the game on a phone', () => {
     game.assertNoErrors();
   });
 
-  it('starts a run on a tap on the play button', async () => {
+  it('starts a run on a tap on the play button, with sound from that tap on', async () => {
+    const audio = () => game.page.evaluate(() => window.undertowTestAudio.map((c) => c.state));
+    // (Headless chromium lets audio start without a gesture, so only the after is checked.)
+    assert.ok((await audio()).length > 0, 'the game made its AudioContext');
     const from = game.records.length;
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStart', {from, timeout: 10000});
     await game.panel('PlayMenu', true, {from, timeout: 5000});
+    await sleep(300);
+    const after = await audio();
+    assert.ok(after.includes('running'), 'sound runs after the first tap: ' + after);
     game.assertNoErrors();
   });
 
@@ -91,6 +109,49 @@ describe('the game on a phone', () => {
     assert.equal(page.records.filter((r) => r.t === 'score').length, scores, 'no score while paused');
     page.assertNoErrors();
     await page.page.close();
+  });
+
+  it('draws with SDL\'s software renderer where there is no WebGL, filling the screen', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport(PHONE);
+      await page.evaluateOnNewDocument(() => {
+        const get = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...options) {
+          return /webgl/i.test(type) ? null : get.call(this, type, ...options);
+        };
+      });
+      const soft = new Game(page);
+      await page.goto(server.url + '?trace=1&seed=1', {waitUntil: 'load'});
+      await soft.ready();
+      await sleep(1000);
+      const image = decodePng(readFileSync(await soft.screenshot(OUT, 'no-webgl')));
+      // The sand along the bottom right is drawn, not the page's deep-sea colour behind an unfilled canvas.
+      const [r, g, b] = pixel(image, image.width * 0.95, image.height * 0.97);
+      assert.ok(!(r === 20 && g === 80 && b === 143), `the bottom right corner is drawn: rgb(${r}, ${g}, ${b}) (see ${OUT}/no-webgl.png)`);
+      const spread = colourSpread(image);
+      assert.ok(spread.colours > 150 && spread.commonest < 0.5, `a drawn screen (${spread.colours} colours, commonest ${(spread.commonest * 100).toFixed(0)} %)`);
+      soft.assertNoErrors();
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('says in one line that the game cannot be drawn where neither WebGL nor a 2D canvas exists', async () => {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport(PHONE);
+      await page.evaluateOnNewDocument(() => {
+        HTMLCanvasElement.prototype.getContext = () => null;
+      });
+      await page.goto(server.url + '?trace=1', {waitUntil: 'load'});
+      await page.waitForSelector('#fault:not([hidden])', {timeout: 30000});
+      assert.match(await page.$eval('#fault-text', (e) => e.textContent), /cannot draw the game/);
+    } finally {
+      await context.close();
+    }
   });
 
   it('pauses the run when the page is hidden (another tab in front)', async () => {

@@ -91,7 +91,6 @@ export async function launch(userDataDir) {
     '--disable-sync',
     '--no-first-run',
     '--disable-quic',
-    '--autoplay-policy=user-gesture-required',
     // Headless chromium's screen is 800x600: in fullscreen (the page asks on the first tap) its window
     // shrinks to that while the phone's emulated viewport stays 844 wide, and touches right of x=800
     // fall outside the compositor's layer, arrive uncancelable and make SDL's preventDefault log a
@@ -136,9 +135,11 @@ export class Game {
     page.on('pageerror', (error) => this.errors.push('page error: ' + (error.message || error)));
   }
 
-  static async open(browser, url, {screen = PHONE} = {}) {
+  // A new page on `screen`; `init` runs in it before any of its scripts (evaluateOnNewDocument).
+  static async open(browser, url, {screen = PHONE, init = null} = {}) {
     const page = await browser.newPage();
     await page.setViewport(screen);
+    if (init) await page.evaluateOnNewDocument(init);
     const game = new Game(page);
     await page.goto(url, {waitUntil: 'load'});
     return game;
