@@ -93,4 +93,21 @@ describe('progress in the browser', () => {
     await game.screenshot(OUT, 'shop-after-restart');
     game.assertNoErrors();
   });
+
+  it('keeps nothing from a second tab, which neither loses nor overwrites the first one\'s progress', async () => {
+    const [first] = (await browser.pages()).filter((p) => p.url().startsWith(server.url));
+    const second = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
+    await second.ready();
+    assert.match(await second.page.$eval('#note', (e) => (e.hidden ? '' : e.textContent)), /open in another tab/);
+    const from = second.records.length;
+    await second.tap(SPOT.grant);
+    await second.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= 1500,
+      {from, timeout: 5000, what: 'the grant in the second tab (in memory)'});
+    await sleep(2000);
+    const settings = await storedSettings(second, (s) => s.o0 === 1);
+    assert.equal(settings.CoinsTotal, 500, 'the second tab wrote nothing to IndexedDB');
+    second.assertNoErrors();
+    await second.page.close();
+    assert.ok(first, 'the first tab is still open');
+  });
 });
