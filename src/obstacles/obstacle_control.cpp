@@ -28,14 +28,8 @@ void ObstacleControl::onFirstFrame() {
     Sprites = variantChildren(object());
     // Before any step has moved them: the places every later showing starts from.
     placed_.clear();
-    std::vector<SceneObject*> open(Sprites.begin(), Sprites.end());
-    while (!open.empty()) {
-        SceneObject* o = open.back();
-        open.pop_back();
-        placed_.push_back({o, o->localPosition(), o->localRotation()});
-        for (const auto& c : o->children())
-            open.push_back(c.get());
-    }
+    for (SceneObject* v : Sprites)
+        notePlaces(*v);
     spritesBuilt = true;
     start();
     runEnabling();
@@ -45,6 +39,12 @@ void ObstacleControl::onFirstFrame() {
 // the steps run at the end of the first-frame preparation instead.
 void ObstacleControl::onEnable() {
     runEnabling();
+}
+
+void ObstacleControl::notePlaces(SceneObject& o) {
+    placed_.push_back({&o, o.localPosition(), o.localRotation()});
+    for (const auto& c : o.children())
+        notePlaces(*c);
 }
 
 void ObstacleControl::putLooksBack() {

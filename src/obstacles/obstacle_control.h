@@ -61,6 +61,7 @@ private:
         engine::Vec3 localPosition{};
         float localRotation = 0.0f; // degrees
     };
+    void notePlaces(engine::SceneObject& look); // the look and its parts, as they are now
     void putLooksBack();
 
     std::vector<engine::SceneObject*> Sprites; // the variant children, child i at index i
