@@ -111,13 +111,7 @@ describe('the game on a phone', () => {
     await page.page.close();
   });
 
-  // Known fault on the game's side (todo until fixed, so the suite stays usable): with SDL's software
-  // renderer the game still sets the canvas's backing store to device pixels (2532x1170), while SDL puts
-  // its window-sized framebuffer (844x390) at the top left with putImageData; two thirds of the screen
-  // stay the page's colour.
-  it('draws with SDL\'s software renderer where there is no WebGL, filling the screen', {
-    todo: 'game side: software-rendered frames fill only the top-left 844x390 of a 2532x1170 canvas',
-  }, async () => {
+  it('draws with SDL\'s software renderer where there is no WebGL, filling the screen', async () => {
     const context = await browser.createBrowserContext();
     try {
       const page = await context.newPage();

@@ -62,6 +62,20 @@ describe('the page', () => {
     await game.page.close();
   }));
 
+  // In the browser's own profile: a separate context counts as incognito, where nothing installs.
+  it('is installable: the browser finds no fault in the manifest, icons or worker', async () => {
+    const game = await Game.open(browser, server.url + '?trace=1');
+    await game.ready();
+    await game.page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await game.page.createCDPSession();
+    const manifest = await cdp.send('Page.getAppManifest');
+    assert.deepEqual(manifest.errors, [], 'manifest errors');
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installabilityErrors, [], 'installability errors');
+    game.assertNoErrors();
+    await game.page.close();
+  });
+
   it('keeps a phone from zooming, scrolling, selecting or opening a long-press menu', inContext(async (browser) => {
     const game = await Game.open(browser, server.url);
     const facts = await game.page.evaluate(() => {

@@ -13,7 +13,7 @@
 //     failing: play on in memory with a note that progress will not be kept.
 //  6. The game's first frame hides the loader (the game then shows its own loading screen); the service
 //     worker is registered then (https or localhost only), so its copy of the build does not compete
-//     with the first download.
+//     with the first download. Installed as an app, the page asks for lasting storage.
 //  7. The first tap asks for fullscreen, then a landscape lock, each only where the browser has it, a
 //     refusal ignored; audio the browser held back until a gesture is resumed.
 //  8. An abort, an uncaught error or a non-zero exit of the game shows one clear message, never a
@@ -350,6 +350,12 @@
 
   // ---- 6. The service worker -------------------------------------------------------------------------
   function registerWorker() {
+    // Installed, the game asks for its storage to be kept when the device runs short (a browser tab
+    // is not asked: some browsers would put a permission prompt in front of the game).
+    const installed = ['fullscreen', 'standalone'].some((mode) => matchMedia('(display-mode: ' + mode + ')').matches);
+    if (installed && navigator.storage && typeof navigator.storage.persist === 'function') {
+      navigator.storage.persist().catch(() => {});
+    }
     if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
     navigator.serviceWorker.register('sw.js').catch((error) => {
       console.info('undertow page: no offline copy (' + error + ')');
