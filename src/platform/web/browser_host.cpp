@@ -77,7 +77,11 @@ void canvasResized() {
     if (emscripten_get_element_css_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int w = static_cast<int>(std::lround(width));
     const int h = static_cast<int>(std::lround(height));
-    if (w > 0 && h > 0) SDL_SetWindowSize(gWindow->handle(), w, h);
+    if (w <= 0 || h <= 0) return;
+    SDL_SetWindowSize(gWindow->handle(), w, h);
+    // SDL's software renderer (no WebGL) draws a frame of the window's size in CSS pixels and puts it at
+    // the canvas's top left: the canvas keeps that size, and the page's CSS stretches it over the box.
+    if (!gWindow->accelerated()) emscripten_set_canvas_element_size("#canvas", w, h);
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void undertowCanvasResized() {
