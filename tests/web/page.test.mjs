@@ -169,6 +169,8 @@ describe('the page', () => {
       await page.click('#fault-retry');
       await game.ready();
       assert.ok(await page.evaluate(() => document.getElementById('fault').hidden));
+      assert.ok(!(await page.evaluate(() => window.Module.arguments)).includes('--store-read-only'),
+        'the retry keeps the store lock this page holds');
       // The refused request is the browser's own network error line; the page itself logs none.
       assert.deepEqual(game.errors.filter((e) => !/Failed to load resource|ERR_INTERNET_DISCONNECTED/.test(e)), []);
       await page.close();

@@ -105,9 +105,12 @@
   }
 
   // ---- 2. The store's lock: one tab writes, the others read ----------------------------------------
+  // Asked once: a retry after a failed download must not find the lock this page already holds.
+  let storeLock = null;
   function askStoreLock() {
-    if (!navigator.locks || typeof navigator.locks.request !== 'function') return Promise.resolve('none');
-    return new Promise((resolve) => {
+    if (storeLock) return storeLock;
+    if (!navigator.locks || typeof navigator.locks.request !== 'function') return (storeLock = Promise.resolve('none'));
+    storeLock = new Promise((resolve) => {
       navigator.locks.request('undertow-store', {ifAvailable: true}, (lock) => {
         if (!lock) {
           resolve('taken');
@@ -120,6 +123,7 @@
         resolve('none');
       });
     });
+    return storeLock;
   }
 
   // ---- 3. Downloads with progress --------------------------------------------------------------------
