@@ -1,13 +1,14 @@
 #!/usr/bin/env node
 // Serves a site folder (tools/web/make_site's output) for play and for the browser tests, with no
-// dependencies: node tools/web/serve.mjs SITE [--host 127.0.0.1] [--port 8080].
+// dependencies: node tools/web/serve.mjs SITE [--host 127.0.0.1] [--port 8080] [--log].
 //
 // GET and HEAD only; a path outside the folder (.., an encoded slash, a symlink leading out) is refused;
 // a folder means its index.html. Each answer has its MIME type (application/wasm for the game, so
 // streaming compilation works), Content-Length, an ETag (a revalidation answers 304) and
 // Cache-Control: no-cache, so the browser always asks and the service worker decides what is kept.
 // A .br or .gz twin that make_site wrote is sent when the client accepts that encoding (Vary says so).
-// Port 0 takes a free port. The first line on standard output is "serving SITE at URL" once listening.
+// Port 0 takes a free port. The first line on standard output is "serving SITE at URL" once listening;
+// --log then adds a line for each answer (method, path, status, encoding, bytes).
 import {createServer} from 'node:http';
 import {createReadStream} from 'node:fs';
 import {realpath, stat} from 'node:fs/promises';
@@ -34,12 +35,12 @@ const ENCODINGS = [['br', '.br'], ['gzip', '.gz']]; // in order of preference
 
 function usage(message) {
   if (message) console.error('serve.mjs: ' + message);
-  console.error('usage: node serve.mjs SITE [--host HOST] [--port PORT]');
+  console.error('usage: node serve.mjs SITE [--host HOST] [--port PORT] [--log]');
   process.exit(2);
 }
 
 function parseArguments(argv) {
-  const options = {host: '127.0.0.1', port: 8080, root: null};
+  const options = {host: '127.0.0.1', port: 8080, root: null, log: false};
   for (let i = 0; i < argv.length; ++i) {
     const arg = argv[i];
     if (arg === '--host' || arg === '--port') {
@@ -50,6 +51,8 @@ function parseArguments(argv) {
         options.port = Number(value);
         if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535) usage('bad port ' + value);
       }
+    } else if (arg === '--log') {
+      options.log = true;
     } else if (arg === '--help' || arg === '-h') {
       usage();
     } else if (arg.startsWith('--')) {
@@ -146,6 +149,7 @@ async function answer(root, request, response) {
     return;
   }
   headers['Content-Length'] = info.size;
+  response.undertowSent = {encoding: encoding || 'identity', length: request.method === 'HEAD' ? 0 : info.size};
   response.writeHead(200, headers);
   if (request.method === 'HEAD') {
     response.end();
@@ -166,6 +170,12 @@ try {
 }
 
 const server = createServer((request, response) => {
+  if (options.log) {
+    response.on('finish', () => {
+      const {encoding = 'identity', length = 0} = response.undertowSent || {};
+      console.log(`${request.method} ${request.url} ${response.statusCode} ${encoding} ${length}`);
+    });
+  }
   answer(root, request, response).catch((error) => {
     console.error('serve.mjs: ' + request.url + ': ' + error.message);
     if (!response.headersSent) send(response, 500, 'server fault');
