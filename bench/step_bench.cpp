@@ -1,5 +1,5 @@
-// One fixed step of the main scene during a run (four segments in play), side by side with a bare Box2D
-// world holding the same bodies and colliders, stepped the same way (same step length and iterations, no
+// One fixed step of the main scene during a run (four segments in play), side by side with bare Box2D
+// worlds holding the same bodies and colliders, stepped the same way (same step length and iterations, no
 // listener, no behaviours).
 //
 // The game: the autopilot plays (a fair player, and it does die: the frames between runs and the first
@@ -7,18 +7,23 @@
 // step. The step is timed from the frame's start to the end of the last system's end-of-step work, and
 // split by two probe systems into the behaviours' fixed steps, the physics world's step (transform sync,
 // Box2D, contact reports) and the end-of-step work (poses kept for drawing).
-// The bare world: every tenth measured step the game's Box2D world is copied as it stands (every body,
-// enabled or not, with its fixtures, velocities and mass) into a plain b2World; it is stepped twice to
-// find its contacts, then eight steps are timed. Meanwhile the game moves bodies by code (the segments
-// carry their obstacles, the swimmer is pushed); the bare world only falls and collides.
+// The bare worlds: every tenth measured step the game's Box2D world is copied as it stands (every body,
+// enabled or not, with its fixtures and mass) into two plain b2Worlds:
+//   - the same motion: every body moves as the game moves it, its own velocity plus the velocity of the
+//     segment it lies in (the conveyor carries obstacles and coins), under the game's gravity;
+//   - standing still: no velocity and no gravity, the floor of what a step of these bodies can cost.
+// Each copy is stepped twice to find its contacts, then eight steps are timed.
 #include "bench_game.h"
 #include "bench_table.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/world.h"
+#include "world/scene_control.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <chrono>
+#include <cmath>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -33,15 +38,46 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void copyWorld(const b2World& from, b2World& to) {
+// The velocity of the segment a body lies in (world units per second), found through the collider its
+// first fixture belongs to (the engine keeps the Collider in a fixture's user data); zero outside segments.
+b2Vec2 segmentVelocity(b2Body& b) {
+    b2Fixture* f = b.GetFixtureList();
+    if (f == nullptr) return b2Vec2_zero;
+    const auto* collider = reinterpret_cast<const engine::Collider*>(f->GetUserData().pointer);
+    if (collider == nullptr) return b2Vec2_zero;
+    const SceneControl* segment = collider->object().getComponentInParent<SceneControl>();
+    if (segment == nullptr || !segment->isActiveAndEnabled()) return b2Vec2_zero;
+    const float a = segment->object().rotation() * engine::kDegToRad;
+    const engine::Vec3 m = segment->movement;
+    return {std::cos(a) * m.x - std::sin(a) * m.y, std::sin(a) * m.x + std::cos(a) * m.y};
+}
+
+enum class Motion { Same, Still };
+
+void copyWorld(const b2World& from, b2World& to, Motion motion) {
     to.SetAllowSleeping(from.GetAllowSleeping());
-    for (const b2Body* b = from.GetBodyList(); b != nullptr; b = b->GetNext()) {
+    if (motion == Motion::Still) to.SetGravity(b2Vec2_zero);
+    // Box2D hands out a const world's bodies as const; the copy only reads them.
+    for (b2Body* b = const_cast<b2World&>(from).GetBodyList(); b != nullptr; b = b->GetNext()) {
         b2BodyDef def;
         def.type = b->GetType();
         def.position = b->GetPosition();
         def.angle = b->GetAngle();
-        def.linearVelocity = b->GetLinearVelocity();
-        def.angularVelocity = b->GetAngularVelocity();
+        if (motion == Motion::Same) {
+            def.linearVelocity = b->GetLinearVelocity();
+            def.angularVelocity = b->GetAngularVelocity();
+            // A body in a segment moves with it: a dynamic one by its own velocity and the segment's, a
+            // still one (a coin's own body, or the segment's) by the segment's alone.
+            const b2Vec2 carried = segmentVelocity(*b);
+            if (carried != b2Vec2_zero) {
+                if (def.type == b2_dynamicBody) {
+                    def.linearVelocity += carried;
+                } else {
+                    def.type = b2_kinematicBody;
+                    def.linearVelocity = carried;
+                }
+            }
+        }
         def.linearDamping = b->GetLinearDamping();
         def.angularDamping = b->GetAngularDamping();
         def.allowSleep = b->IsSleepingAllowed();
@@ -68,6 +104,28 @@ void copyWorld(const b2World& from, b2World& to) {
     }
 }
 
+// Copies the world, settles the copy and times its steps into `times`; counts what it holds.
+void timeCopy(const b2World& from, Motion motion, Samples& times, double& bodies, double& enabled,
+              double& fixtures) {
+    b2World copy(from.GetGravity());
+    copyWorld(from, copy, motion);
+    for (int i = 0; i < kBareSettle; ++i)
+        copy.Step(static_cast<float>(kStep), engine::PhysicsWorld::kVelocityIterations,
+                  engine::PhysicsWorld::kPositionIterations);
+    for (int i = 0; i < kBareTimed; ++i) {
+        const Clock::time_point b0 = Clock::now();
+        copy.Step(static_cast<float>(kStep), engine::PhysicsWorld::kVelocityIterations,
+                  engine::PhysicsWorld::kPositionIterations);
+        times.add(seconds(Clock::now() - b0));
+    }
+    bodies += copy.GetBodyCount();
+    for (const b2Body* b = copy.GetBodyList(); b != nullptr; b = b->GetNext()) {
+        enabled += b->IsEnabled() ? 1.0 : 0.0;
+        for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
+            fixtures += 1.0;
+    }
+}
+
 // Marks moments of a fixed step. One goes in before the physics world (it marks the end of the
 // behaviours' fixed steps), one after every other system (the end of the physics step, and of all
 // end-of-step work).
@@ -88,7 +146,7 @@ void BM_FixedStep(benchmark::State& state) {
     auto* after = static_cast<StepProbe*>(&rt.adoptSystem(std::make_unique<StepProbe>()));
     const engine::PhysicsWorld& physics = engine::PhysicsWorld::of(rt);
 
-    Samples step, behaviours, world, endOfStep, frame, bare;
+    Samples step, behaviours, world, endOfStep, frame, bare, still;
     step.reserve(kMeasuredSteps);
     int minSegments = 1 << 30, maxSegments = 0;
     double bodies = 0.0, enabled = 0.0, fixtures = 0.0;
@@ -99,23 +157,9 @@ void BM_FixedStep(benchmark::State& state) {
         if (!game.inRun() || game.runSeconds() < kSteadySeconds) game.playIntoRun(kSteadySeconds, kStep);
 
         if (measured++ % kCopyEvery == 0) {
-            b2World copy(physics.box2d().GetGravity());
-            copyWorld(physics.box2d(), copy);
-            for (int i = 0; i < kBareSettle; ++i)
-                copy.Step(static_cast<float>(kStep), engine::PhysicsWorld::kVelocityIterations,
-                          engine::PhysicsWorld::kPositionIterations);
-            for (int i = 0; i < kBareTimed; ++i) {
-                const Clock::time_point b0 = Clock::now();
-                copy.Step(static_cast<float>(kStep), engine::PhysicsWorld::kVelocityIterations,
-                          engine::PhysicsWorld::kPositionIterations);
-                bare.add(seconds(Clock::now() - b0));
-            }
-            bodies += copy.GetBodyCount();
-            for (const b2Body* b = copy.GetBodyList(); b != nullptr; b = b->GetNext()) {
-                enabled += b->IsEnabled() ? 1.0 : 0.0;
-                for (const b2Fixture* f = b->GetFixtureList(); f != nullptr; f = f->GetNext())
-                    fixtures += 1.0;
-            }
+            timeCopy(physics.box2d(), Motion::Same, bare, bodies, enabled, fixtures);
+            double unused = 0.0;
+            timeCopy(physics.box2d(), Motion::Still, still, unused, unused, unused);
             ++copies;
             const int segments = game.segmentsInPlay();
             minSegments = std::min(minSegments, segments);
@@ -154,16 +198,22 @@ void BM_FixedStep(benchmark::State& state) {
              std::to_string(step.size()) + " / " + std::to_string(game.runsStarted() - runsBefore), ""},
             {"  segments in play (fewest-most)",
              std::to_string(minSegments) + "-" + std::to_string(maxSegments), "4"},
-            {"bare Box2D: step, mean", formatSeconds(bare.mean()), ""},
+            {"bare Box2D, the same motion: step, mean", formatSeconds(bare.mean()), ""},
             {"  median / 99th percentile",
              formatSeconds(bare.quantile(0.5)) + " / " + formatSeconds(bare.quantile(0.99)), ""},
             {"  bodies (enabled) / fixtures",
              formatNumber(bodies / n) + " (" + formatNumber(enabled / n) + ") / " +
                  formatNumber(fixtures / n),
              ""},
-            {"ratio game / bare, means", formatNumber(step.mean() / bare.mean(), 2) + "x", "< 3x"},
-            {"ratio game / bare, medians", formatNumber(step.quantile(0.5) / bare.quantile(0.5), 2) + "x",
-             "< 3x"},
+            {"bare Box2D, standing still: step, mean", formatSeconds(still.mean()), ""},
+            {"  median / 99th percentile",
+             formatSeconds(still.quantile(0.5)) + " / " + formatSeconds(still.quantile(0.99)), ""},
+            {"ratio game / bare (same motion), means", formatNumber(step.mean() / bare.mean(), 2) + "x",
+             "<= 1.3x"},
+            {"ratio game / bare (same motion), medians",
+             formatNumber(step.quantile(0.5) / bare.quantile(0.5), 2) + "x", "<= 1.3x"},
+            {"ratio game / bare (still), medians",
+             formatNumber(step.quantile(0.5) / still.quantile(0.5), 2) + "x", "<= 2x"},
         });
 }
 } // namespace

@@ -1,6 +1,9 @@
 #include "world/scene_control.h"
 
+#include "engine/physics/body.h"
 #include "world/scene_admin.h"
+
+#include <memory>
 
 void SceneControl::describe(engine::TypeBuilder<SceneControl>& t) {
     t.op("ResetPosition", &SceneControl::ResetPosition)
@@ -20,6 +23,19 @@ void SceneControl::takeMovement() {
     } else {
         engine::logOnce("SceneControl on \"" + object().path() +
                         "\": no SceneAdmin above it; the segment stays put");
+    }
+}
+
+void SceneControl::onCreate() {
+    auto* body = object().getComponent<engine::RigidBody>();
+    if (body == nullptr) {
+        auto own = std::make_unique<engine::RigidBody>();
+        own->setBodyType(engine::BodyType::Kinematic);
+        own->setGravityScale(0.0f);
+        own->setCarrier(true);
+        object().addComponent(std::move(own));
+    } else if (body->bodyType() == engine::BodyType::Kinematic) {
+        body->setCarrier(true);
     }
 }
 

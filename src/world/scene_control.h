@@ -1,5 +1,7 @@
 // SceneControl: one scene segment's own motion. Takes the world's velocity from the conveyor whenever it is
-// enabled and moves the segment by it in every fixed step.
+// enabled and moves the segment by it in every fixed step. The segment is a carrier (a kinematic body of its
+// own, engine/physics/body.h): its coins' colliders are that body's shapes and its obstacles' bodies ride
+// on it, so the physics world moves one body by velocity each step instead of teleporting every shape.
 #pragma once
 
 #include "engine/behaviour.h"
@@ -14,6 +16,7 @@ public:
     static void describe(engine::TypeBuilder<SceneControl>& t);
 
 protected:
+    void onCreate() override;
     void onEnable() override;
     void onFirstFrame() override;
     void onFixedStep() override;

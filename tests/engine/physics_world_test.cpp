@@ -100,26 +100,98 @@ TEST_F(PhysicsTest, TheWorldIsMadeOnFirstUseAndGravityScaleZeroHoldsABodyStill) 
     EXPECT_FLOAT_EQ(falling.position().x, 5.0f);
 }
 
+// A segment of the conveyor, as a plain object or as a carrier (a kinematic body that code moves).
+SceneObject& segmentRoot(engine::Runtime& rt, std::string name, bool carrier) {
+    SceneObject& segment = rt.createRoot(std::move(name));
+    if (carrier) {
+        auto& rb = segment.addComponent<RigidBody>();
+        rb.setBodyType(BodyType::Kinematic);
+        rb.setCarrier(true);
+    }
+    return segment;
+}
+
 TEST_F(PhysicsTest, ABodyUnderAMovingParentMovesWithItAndByItsOwnVelocity) {
-    SceneObject& segment = rt.createRoot("segment");
-    SceneObject& rider = box(&segment, "rider", {1, 2}, {1, 1}, true);
-    SceneObject& swimmer = box(&segment, "swimmer", {-3, 2}, {1, 1}, true);
-    body(swimmer).setVelocity({1.0f, 0.0f});
+    // The same scene twice, 10 units apart: a plain segment (its bodies teleported along) and a carrier
+    // (its bodies carried by velocity) must end up alike.
+    struct Lane {
+        SceneObject* segment;
+        SceneObject* rider;
+        SceneObject* swimmer;
+    };
+    std::vector<Lane> lanes;
+    for (const bool carrier : {false, true}) {
+        const float y = carrier ? 10.0f : 0.0f;
+        SceneObject& segment = segmentRoot(rt, carrier ? "carrier" : "plain", carrier);
+        lanes.push_back({&segment, &box(&segment, "rider", {1, y + 2}, {1, 1}, true),
+                         &box(&segment, "swimmer", {-3, y + 2}, {1, 1}, true)});
+        body(*lanes.back().swimmer).setVelocity({1.0f, 0.0f});
+    }
     for (int i = 1; i <= 10; ++i) {
-        segment.setLocalPosition(
-            {-0.5f * static_cast<float>(i), 0.0f, 0.0f}); // the conveyor, before the step
+        for (const Lane& l : lanes) // the conveyor, before the step
+            l.segment->setLocalPosition({-0.5f * static_cast<float>(i), 0.0f, 0.0f});
         step();
     }
-    EXPECT_NEAR(rider.position().x, -5.0f + 1.0f, 1e-4);
-    EXPECT_NEAR(rider.position().y, 2.0f, 1e-5);
-    EXPECT_NEAR(rider.localPosition().x, 1.0f, 1e-4); // the body wrote its pose back in the parent's frame
-    EXPECT_NEAR(swimmer.position().x, -5.0f - 3.0f + 10 * 0.02f * 1.0f, 1e-4);
+    for (const Lane& l : lanes) {
+        SCOPED_TRACE(l.segment->name());
+        const float y = l.segment->name() == "carrier" ? 10.0f : 0.0f;
+        EXPECT_FLOAT_EQ(l.segment->position().x, -5.0f); // a carrier stays where its code put it
+        EXPECT_NEAR(l.rider->position().x, -5.0f + 1.0f, 1e-4);
+        EXPECT_NEAR(l.rider->position().y, y + 2.0f, 1e-5);
+        EXPECT_NEAR(l.rider->localPosition().x, 1.0f, 1e-4); // written back in the parent's frame
+        EXPECT_NEAR(l.swimmer->position().x, -5.0f - 3.0f + 10 * 0.02f * 1.0f, 1e-4);
+        EXPECT_EQ(body(*l.swimmer).velocity(), (Vec2{1.0f, 0.0f})); // its own, not the one it rode with
 
-    // A reset by code reaches the body before the next step.
-    rider.setPosition({0.0f, 0.0f, 0.0f});
+        // A reset by code reaches the body before the next step.
+        l.rider->setPosition({0.0f, y, 0.0f});
+    }
     step();
-    EXPECT_NEAR(rider.position().x, 0.0f, 1e-5);
-    EXPECT_NEAR(rider.position().y, 0.0f, 1e-5);
+    for (const Lane& l : lanes) {
+        const float y = l.segment->name() == "carrier" ? 10.0f : 0.0f;
+        EXPECT_NEAR(l.rider->position().x, 0.0f, 1e-5) << l.segment->name();
+        EXPECT_NEAR(l.rider->position().y, y, 1e-5) << l.segment->name();
+    }
+}
+
+TEST_F(PhysicsTest, ACarriedTriggerMeetsABodyTheStepAfterTheyComeTogether) {
+    // A coin on a segment that moves 0.5 units a step towards a still swimmer: the coin's left edge passes
+    // the swimmer's right edge with the move before step 9. Carried by velocity, Box2D finds the pair in
+    // step 9 and reports it after step 10, as it does when the swimmer itself moves into something; a coin
+    // teleported along (no carrier) touches at once. A placement that jumps across the swimmer is a
+    // teleport and touches nothing on the way. Each case has a lane of its own, 10 units apart.
+    struct Case {
+        const char* name;
+        bool carrier;
+        std::vector<float> xs; // the segment's x before each step
+        int reportedAfterStep; // 0: never
+    };
+    std::vector<float> steady;
+    for (int i = 1; i <= 12; ++i)
+        steady.push_back(-0.5f * static_cast<float>(i));
+    const Case cases[] = {
+        {"carried", true, steady, 10},
+        {"teleported", false, steady, 9},
+        {"placed across", true, {20, 19.5f, 19, -20, -20.5f, -21, -21.5f, -22, -22.5f, -23, -23.5f, -24}, 0},
+    };
+    std::vector<SceneObject*> segments, swimmers;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const float y = 10.0f * static_cast<float>(k);
+        SceneObject& segment = segmentRoot(rt, cases[k].name, cases[k].carrier);
+        box(&segment, "coin", {5.25f, y}, {1, 1}, true, std::nullopt);
+        segments.push_back(&segment);
+        swimmers.push_back(&box(nullptr, "swimmer", {0, y}, {1, 1}, false));
+    }
+    std::vector<int> reported(std::size(cases), 0);
+    for (std::size_t i = 0; i < steady.size(); ++i) {
+        for (std::size_t k = 0; k < std::size(cases); ++k)
+            segments[k]->setLocalPosition({cases[k].xs[i], 0.0f, 0.0f});
+        step();
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            if (reported[k] == 0 && !log(*swimmers[k]).empty()) reported[k] = static_cast<int>(i) + 1;
+        }
+    }
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+        EXPECT_EQ(reported[k], cases[k].reportedAfterStep) << cases[k].name;
 }
 
 TEST_F(PhysicsTest, ASensorReportsBeginOncePerContactToBothSides) {

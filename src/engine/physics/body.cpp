@@ -42,6 +42,12 @@ void RigidBody::setBodyType(BodyType type) {
                    : type == BodyType::Kinematic ? b2_kinematicBody
                                                  : b2_staticBody);
     applyMass();
+    world_->bodiesChanged();
+}
+
+void RigidBody::setCarrier(bool carrier) {
+    carrier_ = carrier;
+    if (body_ != nullptr && world_ != nullptr) world_->bodiesChanged();
 }
 
 void RigidBody::setGravityScale(float scale) {

@@ -5,6 +5,12 @@
 //
 // Box2D reports contacts only when one of the two bodies is dynamic, so anything that must notice a
 // trigger or a collision needs a dynamic body on one side (a still obstacle: dynamic, gravity scale 0).
+//
+// A carrier is a kinematic body that code moves through its object's transform, step after step (a
+// conveyor's segment). A move that repeats its last step's (steady motion) goes by velocity over the
+// physics step instead of teleporting it: contacts see the motion, and the bodies below it that moved
+// along with it (through other bodies too; a static one is teleported along) go by velocity as well, their
+// own velocity kept. Any other move (a placement, a reset) teleports it, as it does every body.
 #pragma once
 
 #include <optional>
@@ -38,6 +44,9 @@ public:
     // water surface would otherwise walk along it). Code may still move it in x.
     bool freezePositionX() const { return freezePositionX_; }
     void setFreezePositionX(bool frozen) { freezePositionX_ = frozen; }
+    // A kinematic body moved by code step after step (see above).
+    bool carrier() const { return carrier_; }
+    void setCarrier(bool carrier);
 
     // World units per second.
     Vec2 velocity() const;
@@ -79,11 +88,16 @@ private:
     float mass_ = 1.0f;
     bool freezeRotation_ = false;
     bool freezePositionX_ = false;
+    bool carrier_ = false;
     Vec2 velocity_{};
     float angularVelocity_ = 0.0f;
 
     PhysicsWorld* world_ = nullptr;
     b2Body* body_ = nullptr;
+    RigidBody* carriedBy_ = nullptr; // the carrier it moves along with, if any
+    Vec2 lastMove_{};                // a carrier's move by code in the last step
+    Vec2 sweptMove_{};               // this step's move by code, when it goes by velocity
+    bool swept_ = false;
     std::optional<Vec2> moveTarget_;
     std::optional<float> rotateTarget_;
     // The object's world pose as last agreed with the body; a difference means code moved the transform.

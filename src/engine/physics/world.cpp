@@ -18,6 +18,12 @@ constexpr float kFriction = 0.4f;
 // polygon it cannot use by a unit box, which would be far worse than no piece.
 constexpr float kWeldDistance = 0.01f; // world units
 constexpr float kMinPieceArea = 1e-4f; // square world units
+// Moves this close count as the same move: a carrier's steady motion, a rider moving along with it.
+constexpr float kSameMove = 1e-4f; // world units
+
+bool sameMove(Vec2 a, Vec2 b) {
+    return std::fabs(a.x - b.x) <= kSameMove && std::fabs(a.y - b.y) <= kSameMove;
+}
 
 b2Vec2 toB2(Vec2 v) {
     return {v.x, v.y};
@@ -83,6 +89,8 @@ struct PhysicsWorld::Impl final : b2ContactListener {
     std::vector<Report> queue;
     std::vector<Move> moves;
     std::vector<std::pair<b2Body*, float>> pinned; // bodies held in x, with their x for this step
+    std::vector<std::pair<b2Body*, b2Vec2>> swept; // moved by velocity this step, with the velocity lent
+    bool carriersDirty = true;                     // bodies came or went: carriers are looked up again
     std::vector<b2Vec2> piecePoints;               // a piece being attached; kept for its room
     // How many piece pairs of two colliders touch: a pair begins at the first and ends with the last.
     // Few pairs touch at a time; a flat list keeps steady play free of allocations.
@@ -108,6 +116,7 @@ PhysicsWorld::PhysicsWorld(Runtime& runtime) : runtime_(runtime), impl_(std::mak
     impl_->colliders.reserve(128);
     impl_->queue.reserve(64);
     impl_->touching.reserve(64);
+    impl_->swept.reserve(64);
     impl_->piecePoints.reserve(16);
 }
 
@@ -153,7 +162,9 @@ void PhysicsWorld::add(RigidBody& rb) {
     }
     rb.syncedPosition_ = p;
     rb.syncedRotation_ = r;
+    rb.lastMove_ = {};
     impl_->bodies.push_back(&rb);
+    impl_->carriersDirty = true;
     // Colliders below it that hang on another body (or on none) now belong to this one.
     for (Collider* c : impl_->colliders) {
         if (&c->object() == &o || c->object().isDescendantOf(o)) impl_->pending.push_back(c);
@@ -162,6 +173,8 @@ void PhysicsWorld::add(RigidBody& rb) {
 
 void PhysicsWorld::remove(RigidBody& rb) {
     if (std::erase(impl_->bodies, &rb) == 0) return;
+    impl_->carriersDirty = true;
+    rb.carriedBy_ = nullptr;
     rb.moveTarget_.reset();
     rb.rotateTarget_.reset();
     std::erase_if(impl_->moves, [&](const Impl::Move& m) { return m.body == &rb; });
@@ -302,24 +315,93 @@ void PhysicsWorld::forget(Component& component) {
         for (Collider* c : impl_->colliders) {
             if (c->attached_ == rb) detach(*c);
         }
+        for (RigidBody* other : impl_->bodies) {
+            if (other->carriedBy_ == rb) other->carriedBy_ = nullptr;
+        }
         if (rb->body_ != nullptr) impl_->world.DestroyBody(rb->body_);
         rb->body_ = nullptr;
         rb->world_ = nullptr;
     }
 }
 
+void PhysicsWorld::bodiesChanged() {
+    impl_->carriersDirty = true;
+}
+
 // ---- the step --------------------------------------------------------------------------------------------
 
-void PhysicsWorld::pushTransforms() {
-    for (RigidBody* rb : impl_->bodies) {
-        const SceneObject& o = rb->object();
-        const Vec2 p = o.position().xy();
-        const float r = o.rotation();
-        if (p != rb->syncedPosition_ || r != rb->syncedRotation_) {
-            rb->body_->SetTransform(toB2(p), r * kDegToRad);
-            rb->syncedPosition_ = p;
-            rb->syncedRotation_ = r;
+RigidBody* PhysicsWorld::carrierOf(const RigidBody& rb) const {
+    if (rb.bodyType_ == BodyType::Static || rb.carrier_) return nullptr;
+    // The nearest body above: a carrier carries it, another body passes on what carries that one.
+    for (const SceneObject* o = rb.object().parent(); o != nullptr; o = o->parent()) {
+        for (const auto& comp : o->components()) {
+            auto* above = dynamic_cast<RigidBody*>(comp.get());
+            if (above == nullptr || above->world_ != this || above->body_ == nullptr ||
+                !above->isActiveAndEnabled())
+                continue;
+            if (above->bodyType_ == BodyType::Kinematic && above->carrier_) return above;
+            return carrierOf(*above);
         }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::findCarriers() {
+    impl_->carriersDirty = false;
+    for (RigidBody* rb : impl_->bodies)
+        rb->carriedBy_ = carrierOf(*rb);
+}
+
+void PhysicsWorld::sweep(RigidBody& rb, Vec2 p, Vec2 move, float dt) {
+    // The velocity that brings the body where its object now is within the step, lent on top of its own
+    // and taken back after the step (what the step did to its own velocity stays).
+    b2Body* body = rb.body_;
+    const b2Vec2 lent = (1.0f / dt) * (toB2(p) - body->GetPosition());
+    body->SetLinearVelocity(body->GetLinearVelocity() + lent);
+    impl_->swept.push_back({body, lent});
+    rb.swept_ = true;
+    rb.sweptMove_ = move;
+    rb.syncedPosition_ = p;
+}
+
+void PhysicsWorld::teleport(RigidBody& rb, Vec2 p, float r) {
+    rb.body_->SetTransform(toB2(p), r * kDegToRad);
+    rb.syncedPosition_ = p;
+    rb.syncedRotation_ = r;
+}
+
+void PhysicsWorld::pushTransforms(float dt) {
+    impl_->swept.clear();
+    // Carriers first: what rides on one goes by velocity only along with it.
+    for (RigidBody* rb : impl_->bodies) {
+        rb->swept_ = false;
+        if (!rb->carrier_ || rb->bodyType_ != BodyType::Kinematic) continue;
+        const Vec2 p = rb->object().position().xy();
+        const float r = rb->object().rotation();
+        const Vec2 move = p - rb->syncedPosition_;
+        const bool turned = r != rb->syncedRotation_;
+        if (move == Vec2{} && !turned) {
+            rb->lastMove_ = {};
+            continue;
+        }
+        if (!turned && dt > 0.0f && !rb->moveTarget_ && sameMove(move, rb->lastMove_))
+            sweep(*rb, p, move, dt);
+        else
+            teleport(*rb, p, r);
+        rb->lastMove_ = move;
+    }
+    for (RigidBody* rb : impl_->bodies) {
+        if (rb->carrier_ && rb->bodyType_ == BodyType::Kinematic) continue;
+        const Vec2 p = rb->object().position().xy();
+        const float r = rb->object().rotation();
+        if (p == rb->syncedPosition_ && r == rb->syncedRotation_) continue;
+        // A body moved to a pose by code or held in x goes where it is sent from where its object is.
+        const RigidBody* carrier = rb->carriedBy_;
+        if (carrier != nullptr && carrier->swept_ && r == rb->syncedRotation_ && !rb->moveTarget_ &&
+            !rb->freezePositionX_ && sameMove(p - rb->syncedPosition_, carrier->sweptMove_))
+            sweep(*rb, p, p - rb->syncedPosition_, dt);
+        else
+            teleport(*rb, p, r);
     }
     for (Collider* c : impl_->colliders) {
         if (c->ownBody_ == nullptr) continue;
@@ -334,21 +416,27 @@ void PhysicsWorld::pushTransforms() {
 }
 
 void PhysicsWorld::pullTransforms() {
-    for (RigidBody* rb : impl_->bodies) {
-        if (rb->bodyType_ == BodyType::Static) continue;
-        SceneObject& o = rb->object();
-        const Vec2 p = fromB2(rb->body_->GetPosition());
-        o.setPosition({p.x, p.y, o.position().z});
-        o.setRotation(rb->body_->GetAngle() * kRadToDeg);
-        // Read back what the transform now reports, so the next push sees no change where there was none.
-        rb->syncedPosition_ = o.position().xy();
-        rb->syncedRotation_ = o.rotation();
+    // Kinematic bodies first: one moving its object moves what lies below it, which then takes its own
+    // pose. A carrier that went by velocity is already where its code put it.
+    for (const BodyType type : {BodyType::Kinematic, BodyType::Dynamic}) {
+        for (RigidBody* rb : impl_->bodies) {
+            if (rb->bodyType_ != type || (rb->carrier_ && rb->swept_)) continue;
+            SceneObject& o = rb->object();
+            const Vec2 p = fromB2(rb->body_->GetPosition());
+            o.setPosition({p.x, p.y, o.position().z});
+            o.setRotation(rb->body_->GetAngle() * kRadToDeg);
+            // Read back what the transform now reports, so the next push sees no change where there was
+            // none.
+            rb->syncedPosition_ = o.position().xy();
+            rb->syncedRotation_ = o.rotation();
+        }
     }
 }
 
 void PhysicsWorld::physicsStep(Runtime& runtime) {
     const float dt = runtime.clock().fixedDeltaTime();
-    pushTransforms();
+    if (impl_->carriersDirty) findCarriers();
+    pushTransforms(dt);
     attachPending();
 
     // Bodies held in x keep the x they have now (or are moved to), whatever contacts do in the step.
@@ -394,16 +482,33 @@ void PhysicsWorld::physicsStep(Runtime& runtime) {
 
     if (dt > 0.0f) impl_->world.Step(dt, kVelocityIterations, kPositionIterations);
 
+    for (const auto& [body, lent] : impl_->swept)
+        body->SetLinearVelocity(body->GetLinearVelocity() - lent);
+
+    // Exactly where they were sent, in one teleport each, and none where the step put them there already
+    // (a teleport re-files the body's shapes in the broad phase).
+    auto place = [](b2Body* body, b2Vec2 p, float angle) {
+        if (body->GetPosition() != p || body->GetAngle() != angle) body->SetTransform(p, angle);
+    };
     for (const Impl::Move& m : impl_->moves) {
         b2Body* body = m.body->body_;
-        body->SetTransform(m.position ? m.target : body->GetPosition(),
-                           m.rotation ? m.angle : body->GetAngle());
+        b2Vec2 p = m.position ? m.target : body->GetPosition();
+        bool held = false;
+        for (auto& [pinnedBody, x] : impl_->pinned) {
+            if (pinnedBody != body) continue;
+            p.x = x;
+            pinnedBody = nullptr; // placed here
+            held = true;
+        }
+        place(body, p, m.rotation ? m.angle : body->GetAngle());
         if (m.position) body->SetLinearVelocity(m.savedVelocity);
         if (m.rotation) body->SetAngularVelocity(m.savedAngularVelocity);
+        if (held) body->SetLinearVelocity({0.0f, body->GetLinearVelocity().y});
     }
     impl_->moves.clear();
     for (const auto& [body, x] : impl_->pinned) {
-        body->SetTransform({x, body->GetPosition().y}, body->GetAngle());
+        if (body == nullptr) continue;
+        place(body, {x, body->GetPosition().y}, body->GetAngle());
         body->SetLinearVelocity({0.0f, body->GetLinearVelocity().y});
     }
     pullTransforms();

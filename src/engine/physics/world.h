@@ -3,12 +3,16 @@
 // does nothing to get physics.
 //
 // Each fixed step, after the behaviours' fixed steps:
-//   1. colliders made, enabled or reshaped since the last step get their shapes;
-//   2. transforms moved by code (a parent moving, a reset) are pushed to their bodies;
+//   1. transforms moved by code (a parent moving, a reset) are pushed to their bodies: teleported, or for
+//      a carrier's steady motion and what moves along with it, moved there by velocity over the step;
+//   2. colliders made, enabled or reshaped since the last step get their shapes;
 //   3. the world steps (sleeping is off: a resting body would stop noticing triggers that come to it);
 //   4. bodies write their poses back to their objects;
 //   5. the contact reports queued during the step go out, begin before end in the order Box2D found
 //      them, once per pair of colliders however many pieces each has.
+// Box2D looks for touching pairs at the start of its step, so a contact begins in the step after the one
+// in which the two came together by velocity (a carrier's riders and coins included); a teleport into
+// touching begins it in the same step.
 #pragma once
 
 #include <memory>
@@ -55,10 +59,15 @@ private:
     void add(Collider& collider);
     void remove(Collider& collider);
     void markReshape(Collider& collider);
+    void bodiesChanged(); // a body's type or carrying changed: what carries what is looked up again
     void attachPending();
     void attach(Collider& collider);
     void detach(Collider& collider);
-    void pushTransforms();
+    RigidBody* carrierOf(const RigidBody& body) const;
+    void findCarriers();
+    void sweep(RigidBody& body, Vec2 position, Vec2 move, float dt);
+    void teleport(RigidBody& body, Vec2 position, float rotation);
+    void pushTransforms(float dt);
     void pullTransforms();
     void dispatchContacts();
 
