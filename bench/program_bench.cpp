@@ -1,9 +1,10 @@
 // Whole-program benchmarks of the undertow program:
 //   - from launch to the first interactive start screen (the start panel shown, MenuManager.OnStartMenu in
-//     the trace), and peak memory by then, for a headless start and a windowed start under Xvfb (with
-//     Mesa's software OpenGL, which Xvfb offers, and with SDL's own software renderer); each through the
-//     loading screen, which waits one real second by design (a virtual one headless), and straight into
-//     the main scene (--scene), which skips it;
+//     the trace), and peak memory by then, for a headless start and a windowed start under Xvfb (with the
+//     renderer the program chooses, and with Mesa's software OpenGL asked for by SDL_RENDER_DRIVER); each
+//     through the loading screen, which waits one real second by design (a virtual one headless), and
+//     straight into the main scene (--scene), which skips it;
+//   - the windowed game's resident memory 5 s after launch, at 1280x720 and at a phone's 2340x1080;
 //   - headless speed: simulated game seconds per wall second for an hour of autoplay, three seeds.
 // Prints one table of each. undertow_program_bench [--program PATH] [--repeat N] [--minutes M]
 #include "bench_table.h"
@@ -31,6 +32,7 @@ namespace {
 struct Launch {
     double seconds = -1.0; // to the start screen; < 0: never reached
     long peakKb = 0;
+    std::string renderer; // what a window drew with, as the program said
 };
 
 [[noreturn]] void die(const std::string& why) {
@@ -38,28 +40,37 @@ struct Launch {
     std::exit(2);
 }
 
-long peakOf(pid_t pid) {
+// A figure of /proc/PID/status in kB: "VmHWM" (peak resident), "VmRSS" (resident now).
+long statusKb(pid_t pid, const std::string& key) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
     }
     return 0;
 }
 
-// Starts the program with its standard output (the trace) on a pipe, line-buffered through stdbuf so each
-// record arrives when it is written; waits for the start panel, takes the peak memory, then stops it.
-Launch launch(const std::string& program, const std::vector<std::string>& args, const std::string& display,
-              const char* renderDriver = nullptr) {
-    int out[2];
-    if (::pipe(out) != 0) die("no pipe");
-    const auto t0 = Clock::now();
+// The renderer named in the program's line "undertow: drawing with NAME (...)".
+std::string rendererIn(const fs::path& log) {
+    std::ifstream in(log);
+    const std::string mark = "drawing with ";
+    for (std::string line; std::getline(in, line);) {
+        if (const auto at = line.find(mark); at != std::string::npos) {
+            const auto from = at + mark.size();
+            return line.substr(from, line.find(' ', from) - from);
+        }
+    }
+    return "";
+}
+
+// Starts the program with standard output and error in files, in the display and with the renderer
+// asked for, if any.
+pid_t start(const std::string& program, const std::vector<std::string>& args, const std::string& display,
+            const char* renderDriver, int out, const fs::path& errors) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(out[1], 1);
-        ::close(out[0]);
-        ::close(out[1]);
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 2);
+        ::dup2(out, 1);
+        const int err = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(err, 2);
         if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
         if (renderDriver != nullptr) ::setenv("SDL_RENDER_DRIVER", renderDriver, 1);
         std::vector<std::string> all{"stdbuf", "-oL", program};
@@ -71,6 +82,17 @@ Launch launch(const std::string& program, const std::vector<std::string>& args, 
         ::execvp("stdbuf", argv.data());
         ::_exit(127);
     }
+    return pid;
+}
+
+// Starts the program with its standard output (the trace) on a pipe, line-buffered through stdbuf so each
+// record arrives when it is written; waits for the start panel, takes the peak memory, then stops it.
+Launch launch(const std::string& program, const std::vector<std::string>& args, const std::string& display,
+              const char* renderDriver, const fs::path& errors) {
+    int out[2];
+    if (::pipe(out) != 0) die("no pipe");
+    const auto t0 = Clock::now();
+    const pid_t pid = start(program, args, display, renderDriver, out[1], errors);
     ::close(out[1]);
     Launch r;
     std::string line;
@@ -84,7 +106,7 @@ Launch launch(const std::string& program, const std::vector<std::string>& args, 
             }
             if (line.find("\"MenuManager.OnStartMenu\"") != std::string::npos) {
                 r.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-                r.peakKb = peakOf(pid);
+                r.peakKb = statusKb(pid, "VmHWM");
                 seen = true;
             }
             line.clear();
@@ -96,7 +118,23 @@ Launch launch(const std::string& program, const std::vector<std::string>& args, 
     ::wait4(pid, &status, 0, &usage);
     ::close(out[0]);
     if (r.peakKb == 0) r.peakKb = usage.ru_maxrss;
+    r.renderer = rendererIn(errors);
     return r;
+}
+
+// The resident memory of a windowed start `after` seconds from launch (the start screen shown, its music
+// playing), in kB; the renderer it drew with.
+std::pair<long, std::string> residentAfter(const std::string& program, const std::vector<std::string>& args,
+                                           const std::string& display, const char* renderDriver, double after,
+                                           const fs::path& errors) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    const pid_t pid = start(program, args, display, renderDriver, null, errors);
+    ::close(null);
+    std::this_thread::sleep_for(std::chrono::duration<double>(after));
+    const long kb = statusKb(pid, "VmRSS");
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return {kb, rendererIn(errors)};
 }
 
 // A display of our own: Xvfb on a free number, ready when its socket exists.
@@ -109,7 +147,8 @@ pid_t startXvfb(std::string& display) {
             const int null = ::open("/dev/null", O_WRONLY);
             ::dup2(null, 1);
             ::dup2(null, 2);
-            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+            // Room for a phone-sized window as well as the desktop's.
+            ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "2340x1080x24", "-nolisten", "tcp",
                      static_cast<char*>(nullptr));
             ::_exit(127);
         }
@@ -152,20 +191,23 @@ int main(int argc, char** argv) {
 
     // ---- launch to the start screen ----
     struct Start {
-        std::string name;
+        std::string name; // a window's renderer is added as the program names it
         bool windowed;
         bool direct; // straight into the main scene
         const char* renderDriver;
         std::vector<double> seconds;
         long peakKb = 0;
+        std::string renderer;
     };
     std::vector<Start> starts{
-        {"headless, through the loading screen", false, false, nullptr, {}, 0},
-        {"headless, straight into the main scene", false, true, nullptr, {}, 0},
-        {"windowed (Xvfb, Mesa GL), through the loading screen", true, false, nullptr, {}, 0},
-        {"windowed (Xvfb, Mesa GL), straight into the main scene", true, true, nullptr, {}, 0},
-        {"windowed (Xvfb, SDL software), straight into the main scene", true, true, "software", {}, 0},
+        {"headless, through the loading screen", false, false, nullptr, {}, 0, ""},
+        {"headless, straight into the main scene", false, true, nullptr, {}, 0, ""},
+        {"windowed (Xvfb, the program's choice", true, false, nullptr, {}, 0, ""},
+        {"windowed (Xvfb, the program's choice", true, true, nullptr, {}, 0, ""},
+        {"windowed (Xvfb, Mesa GL asked for", true, false, "opengl", {}, 0, ""},
+        {"windowed (Xvfb, Mesa GL asked for", true, true, "opengl", {}, 0, ""},
     };
+    const fs::path errors = work / "stderr.txt";
     const std::string mainScene = (fs::path(UNDERTOW_SOURCE_ASSETS) / "scenes" / "MainScene.json").string();
     std::string display;
     const pid_t xvfb = startXvfb(display);
@@ -176,10 +218,33 @@ int main(int argc, char** argv) {
             if (!s.windowed)
                 args.insert(args.end(), {"--headless", "--script", (work / "start.txt").string()});
             if (s.direct) args.insert(args.end(), {"--scene", mainScene});
-            const Launch l = launch(program, args, s.windowed ? display : "", s.renderDriver);
+            const Launch l = launch(program, args, s.windowed ? display : "", s.renderDriver, errors);
             if (l.seconds < 0) die(s.name + ": the start panel never showed");
             s.seconds.push_back(l.seconds);
             s.peakKb = std::max(s.peakKb, l.peakKb);
+            s.renderer = l.renderer;
+        }
+    }
+
+    // ---- windowed resident memory, 5 s after launch ----
+    struct Resident {
+        std::string size;
+        const char* renderDriver;
+        std::vector<double> mb;
+        std::string renderer;
+    };
+    std::vector<Resident> residents{{"1280x720", nullptr, {}, ""},
+                                    {"2340x1080", nullptr, {}, ""},
+                                    {"1280x720", "opengl", {}, ""},
+                                    {"2340x1080", "opengl", {}, ""}};
+    for (int i = 0; i < repeat; ++i) {
+        for (Resident& r : residents) {
+            fs::remove_all(work / "data");
+            const auto [kb, renderer] =
+                residentAfter(program, {"--data-dir", (work / "data").string(), "--size", r.size}, display,
+                              r.renderDriver, 5.0, errors);
+            r.mb.push_back(static_cast<double>(kb) / 1024.0);
+            r.renderer = renderer;
         }
     }
     ::kill(xvfb, SIGTERM);
@@ -187,15 +252,32 @@ int main(int argc, char** argv) {
 
     std::vector<TableRow> rows;
     for (const Start& s : starts) {
-        rows.push_back({s.name + ": median / slowest",
+        const std::string name = s.windowed ? s.name + ": " + s.renderer + ")" : s.name;
+        const std::string how = s.direct ? ", straight into the main scene" : ", through the loading screen";
+        rows.push_back({(s.windowed ? name + how : name) + ": median / slowest",
                         formatSeconds(median(s.seconds)) + " / " +
                             formatSeconds(*std::max_element(s.seconds.begin(), s.seconds.end())),
-                        s.direct ? "< 500 ms" : ""});
+                        s.direct     ? "< 500 ms"
+                        : s.windowed ? "<= 1.2 s"
+                                     : ""});
         rows.push_back({"  peak memory by then (most of " + std::to_string(repeat) + ")",
                         formatNumber(static_cast<double>(s.peakKb) / 1024.0) + " MB", "< 100 MB"});
     }
     printTable("From launch to the first interactive start screen (" + std::to_string(repeat) +
                    " starts each)",
+               rows);
+
+    rows.clear();
+    for (const Resident& r : residents) {
+        rows.push_back({"windowed " + r.size + " (" +
+                            (r.renderDriver != nullptr ? "Mesa GL asked for: " : "the program's choice: ") +
+                            r.renderer + "): median / most",
+                        formatNumber(median(r.mb)) + " MB / " +
+                            formatNumber(*std::max_element(r.mb.begin(), r.mb.end())) + " MB",
+                        "< 100 MB"});
+    }
+    printTable("Windowed resident memory 5 s after launch, through the loading screen (" +
+                   std::to_string(repeat) + " starts each)",
                rows);
 
     // ---- headless speed ----
