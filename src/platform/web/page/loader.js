@@ -393,9 +393,7 @@
         })),
         fetchOnce(files.data, (bytes) => bytes),
       ]);
-      const wasmModule = await arrived[files.wasm];
-      const data = await arrived[files.data];
-      if (!configured) startGame(lock, wasmModule, data);
+      if (!configured) startGame(lock, await arrived[files.wasm], await arrived[files.data]);
       if (!scriptLoaded) {
         await loadScript(files.script);
         scriptLoaded = true;
@@ -425,8 +423,11 @@
       printErr: (text) => console.info(text),
       preRun: [() => mountStore(module, args)],
       instantiateWasm: (imports, success) => {
-        WebAssembly.instantiate(wasmModule, imports)
-          .then((instance) => success(instance, wasmModule))
+        const compiled = wasmModule;
+        wasmModule = null;
+        delete arrived[files.wasm];
+        WebAssembly.instantiate(compiled, imports)
+          .then((instance) => success(instance, compiled))
           .catch((error) => gameStopped('the game cannot start: ' + error.message));
         return {};
       },
@@ -437,7 +438,11 @@
           throw new Error('undertow.data is ' + data.byteLength + ' bytes, undertow.js expects ' + size);
         }
         dataHandedOver = true;
-        return data;
+        // The page lets go of its copies once the game has them (a phone's memory is short).
+        const handed = data;
+        data = null;
+        delete arrived[files.data];
+        return handed;
       },
       onRuntimeInitialized: () => {
         requestAnimationFrame(() => requestAnimationFrame(hideLoader));
