@@ -12,7 +12,7 @@
 // Debian's chromium (CHROMIUM names another binary) is driven by puppeteer-core, launched as the
 // browser tests launch it. Lighthouse reports and the screenshots of each run go to DIR (default
 // build-web/bench).
-import {spawn} from 'node:child_process';
+import {execFileSync, spawn} from 'node:child_process';
 import {existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -246,7 +246,42 @@ function weight(site) {
   ]));
   say(`\nGoal: at most 3 MB gzipped in all (MB = 10^6 bytes): ${total.gzip <= 3 * MB ? 'met' : 'missed'}. ` +
     'A file without a twin is counted in a total at its raw size, as the server sends it.\n');
+  packed(site);
   return {files, total};
+}
+
+// What undertow.data holds, by the packed tree's folders, from the file list emscripten writes into
+// undertow.js; each packed file gzipped on its own (a little more than its share of the whole).
+function packed(site) {
+  const script = path.join(site, 'undertow.js');
+  const dataFile = path.join(site, 'undertow.data');
+  if (!existsSync(script) || !existsSync(dataFile)) return;
+  const data = readFileSync(dataFile);
+  // (the minifier writes some offsets as 5805e3)
+  const entries = [...readFileSync(script, 'utf8').matchAll(/"filename":"([^"]+)","start":([\d.e]+),"end":([\d.e]+)/g)]
+    .map(([, name, start, end]) => [name, Number(start), Number(end)])
+    .map(([name, start, end]) => ({name, raw: end - start, gzip: gzipSync(data.subarray(start, end), {level: 9}).length}));
+  if (!entries.length) {
+    say('(no file list of undertow.data found in undertow.js)\n');
+    return;
+  }
+  const folders = new Map();
+  for (const entry of entries) {
+    const parts = entry.name.split('/');
+    const folder = parts.length > 2 ? parts.slice(0, -1).join('/') : '/';
+    const sum = folders.get(folder) || {raw: 0, gzip: 0, files: 0, largest: []};
+    sum.raw += entry.raw;
+    sum.gzip += entry.gzip;
+    sum.files += 1;
+    sum.largest.push(entry);
+    folders.set(folder, sum);
+  }
+  say('Inside undertow.data:\n');
+  say(table(['folder', 'files', 'raw', 'gzip -9', 'largest (gzip -9)'], [...folders.entries()]
+    .sort((a, b) => b[1].gzip - a[1].gzip)
+    .map(([folder, sum]) => [folder, sum.files, kb(sum.raw), kb(sum.gzip),
+      sum.largest.sort((a, b) => b.gzip - a.gzip).slice(0, 3).map((e) => `${e.name.split('/').pop()} ${kb(e.gzip)}`).join(', ')])));
+  say('');
 }
 
 // ---- 2. time to the start screen on a slow link --------------------------------------------------
@@ -348,6 +383,45 @@ async function loadTimes(url, runs, out) {
 }
 
 // ---- 3. frames per second during a run -----------------------------------------------------------
+// The CPU time (ms) the browser's processes have used so far, by kind: the page's renderer (the game's
+// WebAssembly and the page), the GPU process (SwiftShader draws there, on several threads), the rest.
+// Linux's /proc only; elsewhere null. Load-independent where frames a second are not: the machine is shared.
+const TICK_MS = (() => {
+  try {
+    return 1000 / Number(execFileSync('getconf', ['CLK_TCK'], {encoding: 'utf8'}).trim());
+  } catch {
+    return 10;
+  }
+})();
+
+function browserCpu(browser) {
+  const root = browser.process()?.pid;
+  if (!root || !existsSync('/proc/self/stat')) return null;
+  const processes = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' '); // from the state on
+      processes.set(Number(name), {parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]),
+        cmdline: readFileSync(`/proc/${name}/cmdline`, 'utf8')});
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const within = (pid) => {
+    for (let p = pid, hops = 0; p > 1 && hops < 64; p = processes.get(p)?.parent ?? 0, ++hops) if (p === root) return true;
+    return false;
+  };
+  const used = {page: 0, gpu: 0, rest: 0};
+  for (const [pid, info] of processes) {
+    if (!within(pid)) continue;
+    const kind = info.cmdline.includes('--type=renderer') ? 'page' : info.cmdline.includes('--type=gpu-process') ? 'gpu' : 'rest';
+    used[kind] += info.ticks * TICK_MS;
+  }
+  return used;
+}
+
 async function framesOnce(url, screen, spot, label, out) {
   const browser = await launch();
   try {
@@ -362,6 +436,7 @@ async function framesOnce(url, screen, spot, label, out) {
       throw new Error(`a tap on the play button at ${spot.join(', ')} (${label}) started no run; see fps-${label}-start.png`);
     });
     await sleep(AFTER_RUN_STARTS_MS);
+    const cpuBefore = browserCpu(browser);
     const counted = await page.evaluate((ms) => new Promise((resolve) => {
       const stamps = [];
       const step = (time) => {
@@ -371,6 +446,7 @@ async function framesOnce(url, screen, spot, label, out) {
       };
       requestAnimationFrame(step);
     }), FPS_SECONDS * 1000);
+    const cpuAfter = browserCpu(browser);
     await page.screenshot({path: path.join(out, `fps-${label}-run.png`)});
     const records = await page.evaluate(() => window.__bench.records);
     const [from, to] = [counted[0], counted[counted.length - 1]];
@@ -391,6 +467,9 @@ async function framesOnce(url, screen, spot, label, out) {
       span: end - from,
       records: inRun.length,
       cutShort: end < to,
+      // CPU time a frame, over the whole count (the run's end included, if it came)
+      cpu: cpuBefore && cpuAfter ? Object.fromEntries(Object.keys(cpuAfter).map((kind) =>
+        [kind, (cpuAfter[kind] - (cpuBefore[kind] || 0)) / (counted.length - 1)])) : null,
     };
   } finally {
     await browser.close();
@@ -407,14 +486,20 @@ async function framesPerSecond(url, runs, out) {
     for (const [i, r] of results.entries()) {
       rows.push([r.screen, i + 1, r.rafFps.toFixed(1) + ' fps', r.gameFps.toFixed(1) + ' fps',
         `${r.slowFrames} / ${r.longestGap.toFixed(1)} ms`,
+        r.cpu ? `${r.cpu.page.toFixed(1)} / ${r.cpu.gpu.toFixed(1)} / ${r.cpu.rest.toFixed(1)} ms` : '—',
         seconds(r.span) + (r.cutShort ? ' (the run ended)' : '') + `, ${r.records} records`, '']);
     }
     rows.push([`**${label}, median**`, '', median(results.map((r) => r.rafFps)).toFixed(1) + ' fps',
-      '**' + median(results.map((r) => r.gameFps)).toFixed(1) + ' fps**', '', '', label === 'phone' ? '60' : '']);
+      '**' + median(results.map((r) => r.gameFps)).toFixed(1) + ' fps**', '',
+      results.every((r) => r.cpu) ? ['page', 'gpu', 'rest'].map((k) => median(results.map((r) => r.cpu[k])).toFixed(1)).join(' / ') + ' ms' : '',
+      '', label === 'phone' ? '60' : '']);
   }
-  say(table(['screen', 'run', 'requestAnimationFrame', 'game\'s frame counter', 'frames over 25 ms / longest', 'counted over', 'goal'], rows));
+  say(table(['screen', 'run', 'requestAnimationFrame', 'game\'s frame counter', 'frames over 25 ms / longest',
+    'CPU a frame: page / GPU process / rest', 'counted over', 'goal'], rows));
   say(`\nCounting starts ${AFTER_RUN_STARTS_MS} ms after the run's GameManager.OnGameStart; the game's figure is ` +
-    '(last "f" - first "f") / their time apart, over the trace records in the same span.\n');
+    '(last "f" - first "f") / their time apart, over the trace records in the same span. CPU a frame is the ' +
+    'CPU time of the browser\'s processes over the count (all their threads: SwiftShader draws on several) ' +
+    'divided by the frames drawn; unlike the frame rate it barely depends on what else the machine runs.\n');
   return rows;
 }
 
