@@ -1,10 +1,11 @@
 // The OpenAL sound device, heard through OpenAL's loopback device: a started source sounds at the pitch
 // it was given, a stopped one falls silent, play restarts, one-shots end by themselves, a bad clip is
-// reported and stays silent, and opening the device without a sound card costs one warning line.
+// reported and stays silent (each with clips decoded whole and with clips streamed), a streamed clip mixes
+// to the same samples as the whole one, and opening the device without a sound card costs one warning line.
 #include "engine/audio/source.h"
 #include "engine/log.h"
-#include "platform/openal/device.h"
 #include "engine/runtime.h"
+#include "platform/openal/device.h"
 
 #include <cmath>
 #include <fcntl.h>
@@ -26,21 +27,26 @@ namespace {
 constexpr int kClipRate = 44100;
 constexpr double kToneHz = 440.0;
 
-// A mono sine clip as the game's clips are stored: OGG Vorbis.
-void writeSine(const fs::path& file, double seconds) {
+// A clip as the game's clips are stored: OGG Vorbis, interleaved samples.
+void writeClip(const fs::path& file, const std::vector<float>& samples, int channels) {
     SF_INFO info{};
     info.samplerate = kClipRate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     SNDFILE* out = sf_open(file.c_str(), SFM_WRITE, &info);
     ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()) / channels);
+    sf_close(out);
+}
+
+// A mono sine clip.
+void writeSine(const fs::path& file, double seconds) {
     std::vector<float> samples(static_cast<std::size_t>(seconds * kClipRate));
     for (std::size_t i = 0; i < samples.size(); ++i) {
         samples[i] = 0.5f * static_cast<float>(std::sin(2.0 * std::numbers::pi * kToneHz *
                                                         static_cast<double>(i) / kClipRate));
     }
-    sf_writef_float(out, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(out);
+    writeClip(file, samples, 1);
 }
 
 // Frequency of the left channel from its upward zero crossings.
@@ -67,7 +73,8 @@ float peak(const std::vector<float>& samples) {
     return p;
 }
 
-class OpenAlDeviceTest : public ::testing::Test {
+// Each test twice: with clips decoded whole, and with every clip streamed from its file.
+class OpenAlDeviceTest : public ::testing::TestWithParam<bool> {
 protected:
     OpenAlDeviceTest() {
         // Tests run side by side in processes of their own: each gets its own folder.
@@ -86,6 +93,7 @@ protected:
             return;
         }
         device_ = device.get();
+        if (GetParam()) device_->setStreamLongerThan(0.0);
         rt_->setAudioDevice(std::move(device));
     }
     ~OpenAlDeviceTest() override {
@@ -112,7 +120,7 @@ protected:
 
 } // namespace
 
-TEST_F(OpenAlDeviceTest, AStartedSourceSoundsAtItsPitchAndAStoppedOneFallsSilent) {
+TEST_P(OpenAlDeviceTest, AStartedSourceSoundsAtItsPitchAndAStoppedOneFallsSilent) {
     ASSERT_NE(device_, nullptr);
     for (float pitch : {1.0f, 0.8f, 1.7f}) {
         SCOPED_TRACE(pitch);
@@ -129,7 +137,7 @@ TEST_F(OpenAlDeviceTest, AStartedSourceSoundsAtItsPitchAndAStoppedOneFallsSilent
     }
 }
 
-TEST_F(OpenAlDeviceTest, PlayRestartsAPlayingSourceAndVolumeScalesIt) {
+TEST_P(OpenAlDeviceTest, PlayRestartsAPlayingSourceAndVolumeScalesIt) {
     ASSERT_NE(device_, nullptr);
     AudioSource& s = source("sine");
     s.play();
@@ -143,7 +151,7 @@ TEST_F(OpenAlDeviceTest, PlayRestartsAPlayingSourceAndVolumeScalesIt) {
     EXPECT_NEAR(peak(render(0.2)), loud * 0.25f, loud * 0.05f);
 }
 
-TEST_F(OpenAlDeviceTest, KeepingTimeAOneShotEndsByItselfAndALoopGoesOn) {
+TEST_P(OpenAlDeviceTest, KeepingTimeAOneShotEndsByItselfAndALoopGoesOn) {
     ASSERT_NE(device_, nullptr);
     device_->setKeepTime(true); // as when the game runs on the loopback device for want of a card
     AudioSource& once = source("short");
@@ -160,7 +168,7 @@ TEST_F(OpenAlDeviceTest, KeepingTimeAOneShotEndsByItselfAndALoopGoesOn) {
     EXPECT_TRUE(loop.isPlaying());
 }
 
-TEST_F(OpenAlDeviceTest, AClipThatCannotBeReadIsNamedOnceAndStaysSilent) {
+TEST_P(OpenAlDeviceTest, AClipThatCannotBeReadIsNamedOnceAndStaysSilent) {
     ASSERT_NE(device_, nullptr);
     std::vector<std::string> log;
     engine::setLogSink([&](std::string_view line) { log.emplace_back(line); });
@@ -176,6 +184,55 @@ TEST_F(OpenAlDeviceTest, AClipThatCannotBeReadIsNamedOnceAndStaysSilent) {
     EXPECT_NE(log[1].find((root_ / "sounds" / "missing.ogg").string()), std::string::npos) << log[1];
     EXPECT_FALSE(bad.isPlaying());
     EXPECT_EQ(peak(render(0.1)), 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(WholeAndStreamed, OpenAlDeviceTest, ::testing::Bool(),
+                         [](const auto& param) { return param.param ? "Streamed" : "Whole"; });
+
+TEST(OpenAlStreaming, AStreamedClipMixesToTheSameSamplesAsTheWholeClip) {
+    // Stereo, different in each channel and never repeating within the clip, 1.3 s: a loop crosses its
+    // end three times in 4 s, and the pieces queued ahead end at many places within it.
+    const fs::path file = fs::path(testing::TempDir()) / ("streamed_" + std::to_string(getpid()) + ".ogg");
+    const int frames = static_cast<int>(1.3 * kClipRate);
+    std::vector<float> samples(static_cast<std::size_t>(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / kClipRate;
+        samples[static_cast<std::size_t>(i) * 2] =
+            0.4f * static_cast<float>(std::sin(2.0 * std::numbers::pi * (200.0 + 300.0 * t) * t));
+        samples[static_cast<std::size_t>(i) * 2 + 1] =
+            0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * 97.0 * t * t));
+    }
+    writeClip(file, samples, 2);
+    struct Way {
+        std::unique_ptr<OpenAlDevice> device;
+        OpenAlDevice::Voice loop = 0;
+        OpenAlDevice::Voice once = 0;
+        std::vector<float> heard;
+    };
+    Way ways[2];
+    for (int k = 0; k < 2; ++k) {
+        Way& w = ways[k];
+        w.device = OpenAlDevice::openLoopback();
+        ASSERT_NE(w.device, nullptr);
+        w.device->setStreamLongerThan(k == 0 ? 1e9 : 1.0); // whole, then streamed
+        w.loop = w.device->createVoice({.clipFile = file, .volume = 0.5f, .pitch = 1.25f, .loop = true});
+        w.once = w.device->createVoice({.clipFile = file, .volume = 0.5f});
+        w.device->play(w.loop);
+        w.device->play(w.once);
+        w.device->render(w.heard, 4 * OpenAlDevice::kLoopbackRate);
+    }
+    fs::remove(file);
+    ASSERT_EQ(ways[0].heard.size(), ways[1].heard.size());
+    EXPECT_GT(peak(ways[0].heard), 0.2f);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < ways[0].heard.size(); ++i)
+        differing += ways[0].heard[i] != ways[1].heard[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "of " << ways[0].heard.size() << " samples";
+    for (const Way& w : ways) {
+        EXPECT_TRUE(w.device->isPlaying(w.loop));
+        EXPECT_FALSE(w.device->isPlaying(w.once));
+    }
+    EXPECT_NEAR(ways[1].device->playbackTime(ways[1].loop), ways[0].device->playbackTime(ways[0].loop), 1e-3);
 }
 
 TEST(OpenAudioDevice, HeadlessHasNoDeviceAndNoSoundCardCostsOneWarningLine) {

@@ -1,6 +1,6 @@
 #include "platform/openal/clip_decoder.h"
 
-#include <cstdlib>
+#include <cstdio>
 
 extern "C" {
 #define STB_VORBIS_HEADER_ONLY
@@ -9,24 +9,69 @@ extern "C" {
 
 namespace engine {
 
+std::unique_ptr<ClipStream> ClipStream::open(const std::filesystem::path& file, std::string& error) {
+    const std::string unreadable =
+        file.string() + ": cannot be read as a sound (not a readable Ogg Vorbis file)";
+    // Read whole and decoded from memory: stb_vorbis reads a file a byte at a time.
+    std::unique_ptr<ClipStream> clip(new ClipStream());
+    if (std::FILE* f = std::fopen(file.c_str(), "rb")) {
+        unsigned char buffer[65536];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            clip->data_.insert(clip->data_.end(), buffer, buffer + n);
+        const bool failed = std::ferror(f) != 0;
+        std::fclose(f);
+        if (failed) clip->data_.clear();
+    }
+    int err = 0;
+    if (!clip->data_.empty())
+        clip->vorbis_ =
+            stb_vorbis_open_memory(clip->data_.data(), static_cast<int>(clip->data_.size()), &err, nullptr);
+    if (clip->vorbis_ == nullptr) {
+        error = unreadable;
+        return nullptr;
+    }
+    const stb_vorbis_info info = stb_vorbis_get_info(clip->vorbis_);
+    clip->channels_ = info.channels;
+    clip->sampleRate_ = static_cast<int>(info.sample_rate);
+    clip->frames_ = stb_vorbis_stream_length_in_samples(clip->vorbis_);
+    if (clip->channels_ < 1 || clip->channels_ > 2 || clip->frames_ <= 0 || clip->sampleRate_ <= 0) {
+        error = file.string() + ": a sound clip must be mono or stereo and not empty (it has " +
+                std::to_string(clip->channels_) + " channels, " + std::to_string(clip->frames_) + " frames)";
+        return nullptr;
+    }
+    return clip;
+}
+
+ClipStream::~ClipStream() {
+    if (vorbis_ != nullptr) stb_vorbis_close(vorbis_);
+}
+
+int ClipStream::read(std::int16_t* out, int frames) {
+    int done = 0;
+    // The decoder hands out what one packet holds; ask again until the request or the clip ends.
+    while (done < frames) {
+        const int n = stb_vorbis_get_samples_short_interleaved(vorbis_, channels_, out + done * channels_,
+                                                               (frames - done) * channels_);
+        if (n <= 0) break;
+        done += n;
+    }
+    return done;
+}
+
+void ClipStream::rewind() {
+    stb_vorbis_seek_start(vorbis_);
+}
+
 std::optional<std::string> decodeClip(const std::filesystem::path& file, DecodedClip& out) {
-    int channels = 0;
-    int rate = 0;
-    short* data = nullptr;
-    const int frames = stb_vorbis_decode_filename(file.c_str(), &channels, &rate, &data);
-    if (frames < 0 || data == nullptr) {
-        std::free(data);
-        return file.string() + ": cannot be read as a sound (not a readable Ogg Vorbis file)";
-    }
-    if (channels < 1 || channels > 2 || frames == 0 || rate <= 0) {
-        std::free(data);
-        return file.string() + ": a sound clip must be mono or stereo and not empty (it has " +
-               std::to_string(channels) + " channels, " + std::to_string(frames) + " frames)";
-    }
-    out.channels = channels;
-    out.sampleRate = rate;
-    out.samples.assign(data, data + static_cast<std::size_t>(frames) * static_cast<std::size_t>(channels));
-    std::free(data);
+    std::string error;
+    const auto clip = ClipStream::open(file, error);
+    if (clip == nullptr) return error;
+    out.channels = clip->channels();
+    out.sampleRate = clip->sampleRate();
+    out.samples.resize(static_cast<std::size_t>(clip->frames()) * static_cast<std::size_t>(clip->channels()));
+    const int got = clip->read(out.samples.data(), static_cast<int>(clip->frames()));
+    out.samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(clip->channels()));
+    if (got == 0) return file.string() + ": cannot be read as a sound (not a readable Ogg Vorbis file)";
     return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <AL/alext.h>
 #endif
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,10 +57,64 @@ private:
     int saved_ = -1;
 };
 
+// A long clip played from its compressed file: a few pieces queued ahead on the voice's source, each
+// decoded again as soon as it has been played, in the frame's audio update (no thread, as in the browser).
+// The mix is the same sample for sample as the whole clip's, across its loop point too.
+struct Stream {
+    static constexpr int kPieces = 6;
+    static constexpr int kPieceFrames = 8192; // a fifth of a second at 44.1 kHz: 1.1 s queued ahead
+    std::unique_ptr<ClipStream> clip;
+    std::array<ALuint, kPieces> buffers{};
+    std::array<int, kPieces> piecesFrames{}; // frames each buffer holds
+    std::vector<std::int16_t> piece;         // one piece being decoded, room kept
+    bool loop = false;
+    bool playing = false;       // started, and neither stopped nor played to its end
+    bool drained = false;       // a one-shot's last frames are queued
+    long long framesPlayed = 0; // in the buffers played through since the start
+
+    ~Stream() { alDeleteBuffers(kPieces, buffers.data()); }
+    int indexOf(ALuint buffer) const {
+        return static_cast<int>(std::find(buffers.begin(), buffers.end(), buffer) - buffers.begin());
+    }
+    // Decodes the next piece into buffer i, from the start again at a loop's end; false when nothing is
+    // left to play.
+    bool fill(int i) {
+        const int channels = clip->channels();
+        int n = 0;
+        bool rewound = false; // and nothing read since: a clip that yields nothing must not spin
+        while (n < kPieceFrames && !drained) {
+            const int got = clip->read(piece.data() + n * channels, kPieceFrames - n);
+            n += got;
+            if (n == kPieceFrames) break;
+            if (got > 0) rewound = false;
+            if (!loop || rewound) {
+                drained = true;
+                break;
+            }
+            clip->rewind();
+            rewound = true;
+        }
+        if (n == 0) return false;
+        alBufferData(buffers[static_cast<std::size_t>(i)],
+                     channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, piece.data(),
+                     static_cast<ALsizei>(n * channels * static_cast<int>(sizeof(std::int16_t))),
+                     clip->sampleRate());
+        piecesFrames[static_cast<std::size_t>(i)] = n;
+        return true;
+    }
+};
+
 struct VoiceSlot {
     bool used = false;
-    ALuint source = 0; // 0: the library gave no source; the voice stays silent
-    ALuint buffer = 0;
+    ALuint source = 0;              // 0: the library gave no source; the voice stays silent
+    ALuint buffer = 0;              // a short clip, whole
+    std::unique_ptr<Stream> stream; // or a long one
+};
+
+// A clip as the device keeps it, by file.
+struct Clip {
+    ALuint buffer = 0;   // the whole clip; 0 when it is streamed or could not be read
+    bool stream = false; // longer than the device decodes whole
 };
 
 } // namespace
@@ -73,7 +128,8 @@ struct OpenAlDevice::Impl {
     double pendingFrames = 0.0;
     std::vector<float> scratch;
     std::vector<VoiceSlot> voices;
-    std::map<std::string, ALuint> buffers; // by file; 0 marks a file that could not be read
+    std::map<std::string, Clip> clips; // by file
+    double streamLongerThan = kStreamSeconds;
 
     void makeCurrent() const {
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -88,25 +144,32 @@ struct OpenAlDevice::Impl {
         makeCurrent();
         return v->source;
     }
-    ALuint bufferFor(const fs::path& file);
+    const Clip& clipFor(const fs::path& file);
+    void attach(VoiceSlot& v, const fs::path& file, bool loop);
+    void detach(VoiceSlot& v);
+    void start(VoiceSlot& v);
+    void refill(VoiceSlot& v);
+    void refillAll() {
+        for (VoiceSlot& v : voices) {
+            if (v.stream != nullptr && v.stream->playing) refill(v);
+        }
+    }
 };
 
 namespace {
 
-// Decodes the whole clip into a 16-bit buffer; logs one line naming the file when it cannot.
-ALuint loadClip(const fs::path& file) {
-    DecodedClip clip;
-    if (auto err = decodeClip(file, clip)) {
-        logLine(*err);
-        return 0;
-    }
-    const std::vector<std::int16_t>& pcm = clip.samples;
-    const int channels = clip.channels;
+// The whole clip in one 16-bit buffer; 0 with one line naming the file when the library refuses it.
+ALuint loadWhole(const fs::path& file, ClipStream& clip) {
+    std::vector<std::int16_t> pcm(static_cast<std::size_t>(clip.frames()) *
+                                  static_cast<std::size_t>(clip.channels()));
+    const int frames = clip.read(pcm.data(), static_cast<int>(clip.frames()));
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
-    alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
-                 static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t)), clip.sampleRate);
+    alBufferData(buffer, clip.channels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(),
+                 static_cast<ALsizei>(static_cast<std::size_t>(frames) *
+                                      static_cast<std::size_t>(clip.channels()) * sizeof(std::int16_t)),
+                 clip.sampleRate());
     if (const ALenum err = alGetError(); err != AL_NO_ERROR) {
         logLine(file.string() + ": the sound library refused the clip (" + alGetString(err) + ")");
         if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
@@ -117,14 +180,102 @@ ALuint loadClip(const fs::path& file) {
 
 } // namespace
 
-ALuint OpenAlDevice::Impl::bufferFor(const fs::path& file) {
-    if (file.empty()) return 0;
-    auto it = buffers.find(file.string());
-    if (it != buffers.end()) return it->second;
+const Clip& OpenAlDevice::Impl::clipFor(const fs::path& file) {
+    auto it = clips.find(file.string());
+    if (it != clips.end()) return it->second;
+    Clip made;
+    std::string error;
+    if (auto clip = ClipStream::open(file, error)) {
+        made.stream = static_cast<double>(clip->frames()) > streamLongerThan * clip->sampleRate();
+        if (!made.stream) {
+            makeCurrent();
+            made.buffer = loadWhole(file, *clip);
+        }
+    } else {
+        logLine(error); // once: the file is remembered as unreadable
+    }
+    return clips.emplace(file.string(), made).first->second;
+}
+
+void OpenAlDevice::Impl::attach(VoiceSlot& v, const fs::path& file, bool loop) {
+    if (file.empty() || v.source == 0) return;
+    const Clip& clip = clipFor(file);
     makeCurrent();
-    const ALuint b = loadClip(file);
-    buffers.emplace(file.string(), b);
-    return b;
+    if (clip.stream) {
+        std::string error;
+        auto opened = ClipStream::open(file, error);
+        if (opened == nullptr) { // it was read a moment ago
+            logOnce(error);
+            return;
+        }
+        auto stream = std::make_unique<Stream>();
+        alGetError();
+        alGenBuffers(Stream::kPieces, stream->buffers.data());
+        if (alGetError() != AL_NO_ERROR) {
+            logOnce("the sound library has no room to play " + file.string() + "; it stays silent");
+            stream->buffers.fill(0);
+            return;
+        }
+        stream->piece.resize(static_cast<std::size_t>(Stream::kPieceFrames) *
+                             static_cast<std::size_t>(opened->channels()));
+        stream->clip = std::move(opened);
+        stream->loop = loop;
+        v.stream = std::move(stream);
+        alSourcei(v.source, AL_LOOPING, AL_FALSE); // the pieces are queued again, not the queue looped
+        return;
+    }
+    v.buffer = clip.buffer;
+    alSourcei(v.source, AL_BUFFER, static_cast<ALint>(v.buffer));
+}
+
+void OpenAlDevice::Impl::detach(VoiceSlot& v) {
+    if (v.source != 0) {
+        makeCurrent();
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0); // a stopped source lets go of its buffers, queued ones too
+    }
+    v.buffer = 0;
+    v.stream.reset();
+}
+
+void OpenAlDevice::Impl::start(VoiceSlot& v) {
+    Stream& s = *v.stream;
+    makeCurrent();
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    s.clip->rewind();
+    s.drained = false;
+    s.framesPlayed = 0;
+    s.playing = false;
+    for (int i = 0; i < Stream::kPieces && s.fill(i); ++i) {
+        alSourceQueueBuffers(v.source, 1, &s.buffers[static_cast<std::size_t>(i)]);
+        s.playing = true;
+    }
+    if (s.playing) alSourcePlay(v.source);
+}
+
+void OpenAlDevice::Impl::refill(VoiceSlot& v) {
+    Stream& s = *v.stream;
+    makeCurrent();
+    ALint processed = 0;
+    alGetSourcei(v.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(v.source, 1, &buffer);
+        const int i = s.indexOf(buffer);
+        if (i >= Stream::kPieces) continue;
+        s.framesPlayed += s.piecesFrames[static_cast<std::size_t>(i)];
+        if (s.fill(i)) alSourceQueueBuffers(v.source, 1, &buffer);
+    }
+    ALint state = AL_STOPPED;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+    if (state == AL_PLAYING) return;
+    ALint queued = 0;
+    alGetSourcei(v.source, AL_BUFFERS_QUEUED, &queued);
+    if (queued > 0)
+        alSourcePlay(v.source); // it ran dry (a long frame): on from where the pieces go on
+    else
+        s.playing = false; // a one-shot played to its end
 }
 
 OpenAlDevice::OpenAlDevice(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
@@ -141,8 +292,10 @@ OpenAlDevice::~OpenAlDevice() {
             alDeleteSources(1, &v.source);
         }
     }
-    for (auto& [file, buffer] : impl_->buffers) {
-        if (buffer != 0) alDeleteBuffers(1, &buffer);
+    for (VoiceSlot& v : impl_->voices)
+        v.stream.reset(); // their buffers, now that no source holds them
+    for (auto& [file, clip] : impl_->clips) {
+        if (clip.buffer != 0) alDeleteBuffers(1, &clip.buffer);
     }
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(impl_->context);
@@ -216,27 +369,23 @@ AudioDevice::Voice OpenAlDevice::createVoice(const VoiceSettings& settings) {
         alSourcef(slot.source, AL_GAIN, settings.volume);
         alSourcef(slot.source, AL_PITCH, settings.pitch);
         alSourcei(slot.source, AL_LOOPING, settings.loop ? AL_TRUE : AL_FALSE);
-        slot.buffer = impl_->bufferFor(settings.clipFile);
-        alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(slot.buffer));
+        impl_->attach(slot, settings.clipFile, settings.loop);
     }
     for (std::size_t i = 0; i < impl_->voices.size(); ++i) {
         if (!impl_->voices[i].used) {
-            impl_->voices[i] = slot;
+            impl_->voices[i] = std::move(slot);
             return static_cast<Voice>(i + 1);
         }
     }
-    impl_->voices.push_back(slot);
+    impl_->voices.push_back(std::move(slot));
     return static_cast<Voice>(impl_->voices.size());
 }
 
 void OpenAlDevice::destroyVoice(Voice voice) {
     if (impl_->find(voice) == nullptr) return;
     VoiceSlot& v = impl_->voices[voice - 1];
-    if (v.source != 0) {
-        impl_->makeCurrent();
-        alSourceStop(v.source);
-        alDeleteSources(1, &v.source);
-    }
+    impl_->detach(v);
+    if (v.source != 0) alDeleteSources(1, &v.source);
     v = VoiceSlot{};
 }
 
@@ -244,9 +393,12 @@ void OpenAlDevice::setClip(Voice voice, const fs::path& clipFile) {
     const ALuint source = impl_->sourceOf(voice);
     if (source == 0) return;
     VoiceSlot& v = impl_->voices[voice - 1];
-    alSourceStop(source);
-    v.buffer = impl_->bufferFor(clipFile);
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(v.buffer));
+    ALint looping = AL_FALSE;
+    alGetSourcei(source, AL_LOOPING, &looping);
+    const bool loop = v.stream != nullptr ? v.stream->loop : looping == AL_TRUE;
+    impl_->detach(v);
+    alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    impl_->attach(v, clipFile, loop);
 }
 
 void OpenAlDevice::setVolume(Voice voice, float volume) {
@@ -259,20 +411,36 @@ void OpenAlDevice::setPitch(Voice voice, float pitch) {
 }
 
 void OpenAlDevice::setLoop(Voice voice, bool loop) {
-    if (const ALuint source = impl_->sourceOf(voice))
+    const ALuint source = impl_->sourceOf(voice);
+    if (source == 0) return;
+    if (Stream* s = impl_->voices[voice - 1].stream.get())
+        s->loop = loop; // from the next piece on
+    else
         alSourcei(source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlDevice::play(Voice voice) {
     const ALuint source = impl_->sourceOf(voice);
-    if (source == 0 || impl_->voices[voice - 1].buffer == 0) return;
+    if (source == 0) return;
+    VoiceSlot& v = impl_->voices[voice - 1];
+    if (v.stream != nullptr) {
+        impl_->start(v);
+        return;
+    }
+    if (v.buffer == 0) return;
     // Stop first: play on a playing source restarts it by the standard, and this says so in every version.
     alSourceStop(source);
     alSourcePlay(source);
 }
 
 void OpenAlDevice::stop(Voice voice) {
-    if (const ALuint source = impl_->sourceOf(voice)) alSourceStop(source);
+    const ALuint source = impl_->sourceOf(voice);
+    if (source == 0) return;
+    alSourceStop(source);
+    if (Stream* s = impl_->voices[voice - 1].stream.get()) {
+        alSourcei(source, AL_BUFFER, 0);
+        s->playing = false;
+    }
 }
 
 bool OpenAlDevice::isPlaying(Voice voice) const {
@@ -280,17 +448,37 @@ bool OpenAlDevice::isPlaying(Voice voice) const {
     if (source == 0) return false;
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
-    return state == AL_PLAYING;
+    const Stream* s = impl_->voices[voice - 1].stream.get();
+    if (s == nullptr || state == AL_PLAYING) return state == AL_PLAYING;
+    if (!s->playing) return false;
+    // Stopped with its pieces all played: a one-shot at its end, or one that ran dry and goes on.
+    ALint queued = 0;
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    return !(s->drained && processed == queued);
 }
 
 double OpenAlDevice::playbackTime(Voice voice) const {
     if (!isPlaying(voice)) return 0.0;
+    const ALuint source = impl_->sourceOf(voice);
+    if (const Stream* s = impl_->voices[voice - 1].stream.get()) {
+        ALint offset = 0; // frames into the queued pieces
+        alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
+        const long long frame = (s->framesPlayed + offset) % s->clip->frames();
+        return static_cast<double>(frame) / s->clip->sampleRate();
+    }
     ALfloat seconds = 0.0f;
-    alGetSourcef(impl_->sourceOf(voice), AL_SEC_OFFSET, &seconds);
+    alGetSourcef(source, AL_SEC_OFFSET, &seconds);
     return seconds;
 }
 
+void OpenAlDevice::setStreamLongerThan(double seconds) {
+    impl_->streamLongerThan = seconds;
+}
+
 void OpenAlDevice::update(double realSeconds) {
+    impl_->refillAll();
     if (!impl_->loopback || !impl_->keepTime) return;
     // Mix the frame's time and drop it; a stall of more than a second is not caught up.
     impl_->pendingFrames =
@@ -305,6 +493,7 @@ void OpenAlDevice::update(double realSeconds) {
         alcRenderSamplesSOFT(impl_->device, impl_->scratch.data(), n);
 #endif
         frames -= n;
+        impl_->refillAll(); // a second mixed at once would play a stream's queue dry
     }
 }
 
@@ -324,10 +513,16 @@ std::string OpenAlDevice::deviceName() const {
 void OpenAlDevice::render(std::vector<float>& out, int frames) {
     out.assign(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
     if (!impl_->loopback || frames <= 0) return;
-    impl_->makeCurrent();
+    // In pieces, with the streams refilled between them, as the frames' updates would.
+    constexpr int kChunk = 1024;
+    for (int done = 0; done < frames; done += kChunk) {
+        impl_->refillAll();
+        impl_->makeCurrent();
 #ifdef UNDERTOW_OPENAL_LOOPBACK
-    alcRenderSamplesSOFT(impl_->device, out.data(), frames);
+        alcRenderSamplesSOFT(impl_->device, out.data() + static_cast<std::ptrdiff_t>(done) * 2,
+                             std::min(kChunk, frames - done));
 #endif
+    }
 }
 
 void OpenAlDevice::setKeepTime(bool keep) {

@@ -1,4 +1,6 @@
-// The sound device on OpenAL Soft, with clips read by libsndfile (OGG Vorbis, WAV; mono or stereo).
+// The sound device on OpenAL Soft (emscripten's OpenAL in the browser), with clips read by stb_vorbis (Ogg
+// Vorbis, mono or stereo): a short clip decoded whole into a buffer once, a long one (the music loops)
+// played from its compressed file, refilled in each frame's update.
 #pragma once
 
 #include "engine/audio/device.h"
@@ -16,7 +18,8 @@ std::unique_ptr<AudioDevice> openAudioDevice(bool headless);
 
 class OpenAlDevice final : public AudioDevice {
 public:
-    static constexpr int kLoopbackRate = 48000; // frames per second
+    static constexpr int kLoopbackRate = 48000;    // frames per second
+    static constexpr double kStreamSeconds = 10.0; // clips longer than this are streamed
 
     // The default output device; null when it cannot be opened (the library's own complaints about the
     // missing card are kept off the terminal).
@@ -45,6 +48,8 @@ public:
     void render(std::vector<float>& out, int frames);
     // Loopback only: update() mixes and drops each frame's real time, so sources end as on a sound card.
     void setKeepTime(bool keep);
+    // Clips longer than this many seconds, read from now on, are streamed (tests hear both ways).
+    void setStreamLongerThan(double seconds);
 
 private:
     struct Impl;
