@@ -137,7 +137,8 @@ async function serveSiteOnPort(site, port) {
   // serve.mjs on a given port (the address the worker was registered at); retried while the old one closes.
   const {spawn} = await import('node:child_process');
   for (let attempt = 0; ; ++attempt) {
-    const child = spawn(process.execPath, [path.join(ROOT, 'tools/web/serve.mjs'), site, '--port', port], {stdio: ['ignore', 'pipe', 'pipe']});
+    const child = spawn(process.execPath, [path.join(ROOT, 'tools/web/serve.mjs'), site, '--port', port, '--stdin-lifetime'],
+      {stdio: ['pipe', 'pipe', 'pipe']});
     const ok = await new Promise((resolve) => {
       child.stdout.on('data', (chunk) => /serving/.test(String(chunk)) && resolve(true));
       child.on('exit', () => resolve(false));

@@ -52,7 +52,9 @@ export function artifactDir(name) {
 // ---- the server ------------------------------------------------------------------------------------
 export async function serveSite(site = SITE) {
   assert.ok(existsSync(path.join(site, 'index.html')), `no site at ${site} (tools/web/make_site writes one)`);
-  const child = spawn(process.execPath, [SERVE, site, '--host', '127.0.0.1', '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  // --stdin-lifetime: the server goes with this process, however the test ends.
+  const child = spawn(process.execPath, [SERVE, site, '--host', '127.0.0.1', '--port', '0', '--stdin-lifetime'],
+    {stdio: ['pipe', 'pipe', 'inherit']});
   const url = await new Promise((resolve, reject) => {
     let text = '';
     child.stdout.on('data', (chunk) => {

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Serves a site folder (tools/web/make_site's output) for play and for the browser tests, with no
-// dependencies: node tools/web/serve.mjs SITE [--host 127.0.0.1] [--port 8080] [--log].
+// dependencies: node tools/web/serve.mjs SITE [--host 127.0.0.1] [--port 8080] [--log] [--stdin-lifetime].
 //
 // GET and HEAD only; a path outside the folder (.., an encoded slash, a symlink leading out) is refused;
 // a folder means its index.html. Each answer has its MIME type (application/wasm for the game, so
@@ -8,7 +8,8 @@
 // Cache-Control: no-cache, so the browser always asks and the service worker decides what is kept.
 // A .br or .gz twin that make_site wrote is sent when the client accepts that encoding (Vary says so).
 // Port 0 takes a free port. The first line on standard output is "serving SITE at URL" once listening;
-// --log then adds a line for each answer (method, path, status, encoding, bytes).
+// --log then adds a line for each answer (method, path, status, encoding, bytes). With --stdin-lifetime
+// the server ends when its standard input closes, so a test that dies takes its server with it.
 import {createServer} from 'node:http';
 import {createReadStream} from 'node:fs';
 import {realpath, stat} from 'node:fs/promises';
@@ -35,12 +36,12 @@ const ENCODINGS = [['br', '.br'], ['gzip', '.gz']]; // in order of preference
 
 function usage(message) {
   if (message) console.error('serve.mjs: ' + message);
-  console.error('usage: node serve.mjs SITE [--host HOST] [--port PORT] [--log]');
+  console.error('usage: node serve.mjs SITE [--host HOST] [--port PORT] [--log] [--stdin-lifetime]');
   process.exit(2);
 }
 
 function parseArguments(argv) {
-  const options = {host: '127.0.0.1', port: 8080, root: null, log: false};
+  const options = {host: '127.0.0.1', port: 8080, root: null, log: false, stdinLifetime: false};
   for (let i = 0; i < argv.length; ++i) {
     const arg = argv[i];
     if (arg === '--host' || arg === '--port') {
@@ -53,6 +54,8 @@ function parseArguments(argv) {
       }
     } else if (arg === '--log') {
       options.log = true;
+    } else if (arg === '--stdin-lifetime') {
+      options.stdinLifetime = true;
     } else if (arg === '--help' || arg === '-h') {
       usage();
     } else if (arg.startsWith('--')) {
@@ -191,6 +194,11 @@ server.listen(options.port, options.host, () => {
   const host = address.includes(':') ? '[' + address + ']' : address;
   console.log('serving ' + root + ' at http://' + host + ':' + port + '/');
 });
+if (options.stdinLifetime) {
+  process.stdin.on('close', () => process.exit(0));
+  process.stdin.on('end', () => process.exit(0));
+  process.stdin.resume();
+}
 for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => {
   server.close(() => process.exit(0));
   server.closeAllConnections();
