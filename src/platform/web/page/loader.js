@@ -228,12 +228,34 @@
   // and keep the page blank for seconds.
   function logoShown() {
     const logo = document.querySelector('#loader img');
-    if (!logo || logo.complete) return Promise.resolve();
-    return new Promise((resolve) => {
+    const loaded = !logo || logo.complete ? Promise.resolve() : new Promise((resolve) => {
       logo.addEventListener('load', resolve, {once: true});
       logo.addEventListener('error', resolve, {once: true});
       setTimeout(resolve, 1500);
     });
+    // Loaded is not yet painted: the downloads wait until the browser has reported the page's largest
+    // paint (the logo), so nothing the game needs counts towards it. Where paints are not reported, two
+    // frames stand for it.
+    return loaded.then(() => new Promise((resolve) => {
+      const done = () => setTimeout(resolve, 0);
+      if (typeof PerformanceObserver !== 'function' ||
+          !(PerformanceObserver.supportedEntryTypes || []).includes('largest-contentful-paint')) {
+        requestAnimationFrame(() => requestAnimationFrame(done));
+        return;
+      }
+      let finished = false;
+      const finish = () => {
+        if (finished) return;
+        finished = true;
+        observer.disconnect();
+        done();
+      };
+      const observer = new PerformanceObserver((list) => {
+        if (list.getEntries().length > 0) finish();
+      });
+      observer.observe({type: 'largest-contentful-paint', buffered: true});
+      setTimeout(finish, 1000);
+    }));
   }
 
   // undertow.js downloads with the rest; it runs only once Module is set up (loadScript).
