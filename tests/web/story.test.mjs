@@ -59,12 +59,20 @@ describe('the same story in the browser and on the desktop', {skip: !existsSync(
     if (work) rmSync(work, {recursive: true, force: true});
   });
 
-  it('plays a run without touches to the same end, record for record', async () => {
-    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`);
+  it('plays a run without touches to the same end, record for record, and the death buzzes the phone', async () => {
+    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`, {init: () => {
+      window.undertowTestBuzzes = [];
+      navigator.vibrate = (pattern) => {
+        window.undertowTestBuzzes.push(pattern);
+        return true;
+      };
+    }});
     await game.ready();
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStop', {timeout: 90000});
     game.assertNoErrors();
+    // Sound is on (the default): the death is felt, once, for a fifth of a second.
+    assert.deepEqual(await game.page.evaluate(() => window.undertowTestBuzzes), [200]);
 
     const script = path.join(work, 'story.txt');
     writeFileSync(script, 'until event MenuManager.OnStartMenu\nframes 30\nclick action LoadPlayMenu\n' +
