@@ -1,11 +1,10 @@
 // The game on a phone held sideways (844x390 CSS pixels at 3x, touch): it draws its start screen whole,
 // a tap plays, a held touch swims up, the pause button and a hidden page pause the run. Driven by the
 // game's trace (?trace=1&seed=1) and touches where the buttons are drawn.
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, decodePng, dropProfile, launch, newProfile, pixel,
-  serveSite, sleep} from './support.mjs';
+import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, decodePng, pixel, serveAndLaunch, sleep} from './support.mjs';
 
 const OUT = artifactDir('game');
 
@@ -25,18 +24,8 @@ const isOrange = ([r, g, b]) => r > 200 && g > 110 && g < 215 && b < 120; // the
 describe('the game on a phone', () => {
   let server;
   let browser;
-  let profile;
   let game;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   it('draws the start screen, not blank and not stretched', async () => {
     game = await Game.open(browser, server.url + '?trace=1&seed=1', {init: watchAudio});

@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveSite} from './support.mjs';
+import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveAndLaunch, serveSite} from './support.mjs';
 
 function buildHash(site) {
   return /const BUILD = \{"files": \{.*?\}, "hash": "([0-9a-f]+)"\}/.exec(readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
@@ -27,18 +27,8 @@ async function offlineCopyReady(game) {
 
 describe('offline', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   it('starts the game with the network off after one visit', async () => {
     const url = server.url + '?trace=1&seed=1';

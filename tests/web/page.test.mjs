@@ -4,22 +4,12 @@ import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {Game, PHONE, SITE, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, PHONE, SITE, serveAndLaunch, serveSite, sleep} from './support.mjs';
 
 describe('the page', () => {
   let server;
   let browser;
-  let profile;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   // Each test in a context of its own: fresh storage, no service worker or lock left by another test.
   const inContext = (body) => async () => {

@@ -10,7 +10,7 @@ import {execFileSync} from 'node:child_process';
 import {existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {Game, ROOT, SPOT, dropProfile, launch, newProfile, serveSite} from './support.mjs';
+import {Game, ROOT, SPOT, serveAndLaunch} from './support.mjs';
 
 // The desktop program scripts/test builds; UNDERTOW_PROGRAM names another.
 const PROGRAM = process.env.UNDERTOW_PROGRAM || path.join(ROOT, 'build-test/src/app/undertow');
@@ -44,18 +44,12 @@ const story = (records) => {
 describe('the same story in the browser and on the desktop', {skip: !existsSync(PROGRAM) && `no desktop program at ${PROGRAM}`}, () => {
   let server;
   let browser;
-  let profile;
   let work;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
+  serveAndLaunch((up) => ({server, browser} = up));
+  before(() => {
     work = mkdtempSync(path.join(tmpdir(), 'undertow-story-'));
   });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
+  after(() => {
     if (work) rmSync(work, {recursive: true, force: true});
   });
 

@@ -8,6 +8,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 import assert from 'node:assert/strict';
+import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -76,6 +77,25 @@ export async function serveSite(site = SITE) {
 }
 
 // ---- the browser -----------------------------------------------------------------------------------
+// For one suite (call it inside describe): the site served, and a browser on a fresh profile, both up
+// before the suite's tests and gone after them; `use` receives {server, browser} once they are up.
+export function serveAndLaunch(use) {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+    use({server, browser});
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+}
+
 export function newProfile() {
   return mkdtempSync(path.join(tmpdir(), 'undertow-profile-'));
 }

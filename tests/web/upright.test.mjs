@@ -1,27 +1,17 @@
 // Held upright (390x844), the game shows its turn-your-phone picture instead of a squeezed game, and
 // goes on when the phone is turned sideways again.
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {Game, PHONE, UPRIGHT, artifactDir, decodePng, dropProfile, launch, newProfile, pixel, serveSite, sleep} from './support.mjs';
+import {Game, PHONE, UPRIGHT, artifactDir, decodePng, pixel, serveAndLaunch, sleep} from './support.mjs';
 
 const OUT = artifactDir('upright');
 const TURN = /turn|rotate|portrait|upright|orientation/i; // the panel's name, whichever the game chose
 
 describe('a phone held upright', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   let game;
   let shown = null;
