@@ -20,6 +20,19 @@ void appendDouble(std::string& out, double v) {
     std::snprintf(buf, sizeof buf, "%.17g", v); // round-trips exactly
     out += buf;
 }
+
+// A size the recording repeats only when it changed: `"name":[w,h]`.
+void appendSizeIfChanged(std::string& out, const char* name, engine::Vec2 size, engine::Vec2& last) {
+    if (size.x == last.x && size.y == last.y) return;
+    last = size;
+    out += ",\"";
+    out += name;
+    out += "\":[";
+    appendDouble(out, size.x);
+    out += ',';
+    appendDouble(out, size.y);
+    out += ']';
+}
 } // namespace
 
 std::variant<Recorder*, std::string> Recorder::open(const std::string& path, const RecordingHeader& header) {
@@ -56,24 +69,8 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
         paused_ = runtime.applicationPaused();
         line_ += paused_ ? ",\"pause\":true" : ",\"pause\":false";
     }
-    const engine::Vec2 view = runtime.viewSize();
-    if (view.x != view_.x || view.y != view_.y) {
-        view_ = view;
-        line_ += ",\"view\":[";
-        appendDouble(line_, view.x);
-        line_ += ',';
-        appendDouble(line_, view.y);
-        line_ += ']';
-    }
-    const engine::Vec2 output = runtime.outputSize();
-    if (output.x != output_.x || output.y != output_.y) {
-        output_ = output;
-        line_ += ",\"out\":[";
-        appendDouble(line_, output.x);
-        line_ += ',';
-        appendDouble(line_, output.y);
-        line_ += ']';
-    }
+    appendSizeIfChanged(line_, "view", runtime.viewSize(), view_);
+    appendSizeIfChanged(line_, "out", runtime.outputSize(), output_);
     if (!in.pointerEvents().empty()) {
         line_ += ",\"ptr\":[";
         bool first = true;
