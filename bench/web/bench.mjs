@@ -12,13 +12,14 @@
 // Debian's chromium (CHROMIUM names another binary) is driven by puppeteer-core, launched as the
 // browser tests launch it. Lighthouse reports and the screenshots of each run go to DIR (default
 // build-web/bench).
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import {existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync} from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import {serveChild} from '../../tools/web/serve_child.mjs';
 import lighthouse from 'lighthouse';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -103,19 +104,8 @@ function say(text = '') {
 }
 
 // ---- the server and the browser ------------------------------------------------------------------
-async function serve(site) {
-  const child = spawn(process.execPath, [path.join(ROOT, 'tools/web/serve.mjs'), site, '--host', '127.0.0.1', '--port', '0'],
-    {stdio: ['ignore', 'pipe', 'inherit']});
-  const url = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const match = /serving .* at (http:\/\/\S+)/.exec(text);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error('tools/web/serve.mjs exited with ' + code)));
-  });
-  return {url, stop: () => child.kill('SIGTERM')};
+function serve(site) {
+  return serveChild(site);
 }
 
 function chromiumPath() {

@@ -1,7 +1,6 @@
 // What every browser test stands on: the site served by tools/web/serve.mjs on a free 127.0.0.1 port,
 // Debian's chromium (CHROMIUM or on PATH) driven by puppeteer-core, a phone's screen, the game's trace
 // read from the console, and the rule that nothing logs an error.
-import {spawn} from 'node:child_process';
 import {existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, copyFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
@@ -10,12 +9,12 @@ import {inflateSync} from 'node:zlib';
 import assert from 'node:assert/strict';
 import {after, before} from 'node:test';
 import puppeteer from 'puppeteer-core';
+import {serveChild} from '../../tools/web/serve_child.mjs';
 
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(HERE, '../..');
 export const SITE = path.resolve(ROOT, process.env.UNDERTOW_SITE || 'build-web/site');
 export const ARTIFACTS = path.resolve(ROOT, process.env.UNDERTOW_WEB_ARTIFACTS || 'build-web/web-tests');
-const SERVE = path.join(ROOT, 'tools/web/serve.mjs');
 
 // A phone held sideways (CSS pixels), and the same phone upright.
 export const PHONE = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true};
@@ -53,27 +52,7 @@ export function artifactDir(name) {
 // ---- the server ------------------------------------------------------------------------------------
 export async function serveSite(site = SITE) {
   assert.ok(existsSync(path.join(site, 'index.html')), `no site at ${site} (tools/web/make_site writes one)`);
-  // --stdin-lifetime: the server goes with this process, however the test ends.
-  const child = spawn(process.execPath, [SERVE, site, '--host', '127.0.0.1', '--port', '0', '--stdin-lifetime'],
-    {stdio: ['pipe', 'pipe', 'inherit']});
-  const url = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stdout.on('data', (chunk) => {
-      text += chunk;
-      const match = /serving .* at (http:\/\/\S+)/.exec(text);
-      if (match) resolve(match[1]);
-    });
-    child.on('exit', (code) => reject(new Error('serve.mjs exited with ' + code)));
-  });
-  return {
-    url,
-    async stop() {
-      if (child.exitCode !== null) return;
-      const gone = new Promise((resolve) => child.once('exit', resolve));
-      child.kill('SIGTERM');
-      await gone;
-    },
-  };
+  return serveChild(site);
 }
 
 // ---- the browser -----------------------------------------------------------------------------------
