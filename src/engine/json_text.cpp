@@ -9,30 +9,69 @@ std::size_t lineAt(std::string_view text, std::size_t offset) {
     return 1 + static_cast<std::size_t>(
                    std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
+
+using Json = nlohmann::json;
+
+// Builds the document through the library's event interface, so that a fault is reported to us instead
+// of thrown: the browser build has no exception catching, and a bad file must never end the game. The
+// nesting limit is kept here too: the document stays shallow, and reading stops at the first level too
+// deep.
+class Reader : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    Reader(Json& into, int depthLimit) : json_sax_dom_parser(into, false), depthLimit_(depthLimit) {}
+
+    bool start_object(std::size_t size) { return deeper() && json_sax_dom_parser::start_object(size); }
+    bool end_object() {
+        --depth_;
+        return json_sax_dom_parser::end_object();
+    }
+    bool start_array(std::size_t size) { return deeper() && json_sax_dom_parser::start_array(size); }
+    bool end_array() {
+        --depth_;
+        return json_sax_dom_parser::end_array();
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& fault) {
+        failed = true;
+        byte = position;
+        id = fault.id;
+        what = fault.what();
+        return false;
+    }
+
+    bool tooDeep = false;
+    bool failed = false;
+    std::size_t byte = 0;
+    int id = 0;
+    std::string what;
+
+private:
+    bool deeper() {
+        if (++depth_ <= depthLimit_) return true;
+        tooDeep = true;
+        return false;
+    }
+    int depth_ = 0;
+    int depthLimit_;
+};
+
+constexpr int kNumberOverflow = 406; // the library's id of "number overflow parsing '...'"
+
 } // namespace
 
 JsonText parseJsonText(std::string_view text, int depthLimit) {
     JsonText out;
-    bool tooDeep = false;
-    // The callback sees each value's depth as the parser meets it; dropping what lies deeper keeps the
-    // document shallow while the parser (which keeps its own stack) reads on to the end.
-    auto limit = [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        if (depth >= depthLimit && (event == nlohmann::json::parse_event_t::object_start ||
-                                    event == nlohmann::json::parse_event_t::array_start)) {
-            tooDeep = true;
-            return false;
-        }
-        return true;
-    };
-    try {
-        out.value = nlohmann::json::parse(text.begin(), text.end(), limit);
-    } catch (const nlohmann::json::parse_error& e) {
-        out.error = "not valid JSON";
-        out.line = lineAt(text, e.byte == 0 ? 0 : e.byte - 1);
+    Reader reader(out.value, depthLimit);
+    const bool read = Json::sax_parse(text.begin(), text.end(), &reader);
+    if (reader.tooDeep) {
+        out.value = nullptr;
+        out.error = "nested deeper than " + std::to_string(depthLimit) + " levels";
         return out;
-    } catch (const nlohmann::json::out_of_range& e) {
-        // A number beyond double's range; the library names it as 'text' in its message.
-        const std::string_view what = e.what();
+    }
+    if (read && !reader.failed) return out;
+    out.value = nullptr;
+    if (reader.id == kNumberOverflow) {
+        // The library names the number between quotes in its message.
+        const std::string_view what = reader.what;
         const auto close = what.rfind('\'');
         const auto open = close == std::string_view::npos ? close : what.rfind('\'', close - 1);
         if (open != std::string_view::npos) {
@@ -43,14 +82,9 @@ JsonText parseJsonText(std::string_view text, int depthLimit) {
             out.error = "a number is out of range";
         }
         return out;
-    } catch (const nlohmann::json::exception&) {
-        out.error = "not valid JSON";
-        return out;
     }
-    if (tooDeep) {
-        out.value = nullptr;
-        out.error = "nested deeper than " + std::to_string(depthLimit) + " levels";
-    }
+    out.error = "not valid JSON";
+    out.line = lineAt(text, reader.byte == 0 ? 0 : reader.byte - 1);
     return out;
 }
 

@@ -136,6 +136,43 @@ std::optional<int> wholeNumber(std::string_view s, bool integer, bool& outOfRang
     return static_cast<int>(d);
 }
 
+// The text with every byte that is not part of a well-formed UTF-8 sequence replaced by '?': what the JSON
+// reader would accept if the file's other bytes were meant as they stand.
+std::string withValidUtf8(std::string_view s) {
+    std::string out(s);
+    for (std::size_t i = 0; i < out.size();) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        bool ok = length != 0 && i + length <= out.size();
+        for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(out[i + k]) & 0xC0) == 0x80;
+        if (ok && length >= 3) {
+            // No overlong forms, no surrogates, nothing past U+10FFFF.
+            const auto d = static_cast<unsigned char>(out[i + 1]);
+            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d > 0x9F) && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d > 0x8F);
+        }
+        if (!ok) {
+            out[i] = '?';
+            length = 1;
+        }
+        i += length;
+    }
+    return out;
+}
+
+// Reads a key's or a value's text; one that is valid JSON but for bytes that are not UTF-8 is read with
+// those bytes in question marks and `mangled` set: such an entry is not the game's and is kept as found.
+JsonText parseEntryText(std::string_view text, bool& mangled) {
+    mangled = false;
+    JsonText parsed = parseJsonText(text);
+    if (parsed.ok()) return parsed;
+    const std::string repaired = withValidUtf8(text);
+    if (repaired == text) return parsed;
+    JsonText again = parseJsonText(repaired);
+    if (!again.ok()) return parsed;
+    mangled = true;
+    return again;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(fs::path folder) : folder_(std::move(folder)) {
@@ -174,7 +211,8 @@ std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
             const std::size_t keyEnd = stringEnd(text, at);
             if (keyEnd == std::string_view::npos) return invalid(at);
             const std::string_view keyText = text.substr(at, keyEnd - at);
-            const JsonText key = parseJsonText(keyText);
+            bool keyMangled = false;
+            const JsonText key = parseEntryText(keyText, keyMangled);
             if (!key.ok() || !key.value.is_string()) return invalid(at);
             at = keyEnd;
             skipSpace();
@@ -190,19 +228,24 @@ std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
             Entry entry;
             entry.text.assign(valueText);
             entry.keyText.assign(keyText);
-            if (valueText[0] == '-' || (valueText[0] >= '0' && valueText[0] <= '9')) {
+            if (keyMangled) {
+                // Not a key the game has (those are ASCII): kept under its text as found, value and all.
+                bool valueMangled = false;
+                if (!parseEntryText(valueText, valueMangled).ok()) return invalid(at);
+            } else if (valueText[0] == '-' || (valueText[0] >= '0' && valueText[0] <= '9')) {
                 bool integer = false;
                 if (!numberText(valueText, integer)) return invalid(at);
                 entry.value = wholeNumber(valueText, integer, entry.outOfRange);
             } else {
-                const JsonText value = parseJsonText(valueText);
+                bool valueMangled = false;
+                const JsonText value = parseEntryText(valueText, valueMangled);
                 if (!value.ok()) {
                     if (value.line == 0) return value.error;
                     return value.error + " (line " + std::to_string(lineAt(text, at) + value.line - 1) + ")";
                 }
             }
             // A key given twice: the last one counts, as every JSON reader takes it.
-            entries.insert_or_assign(key.value.get<std::string>(), std::move(entry));
+            entries.insert_or_assign(keyMangled ? std::string(keyText) : key.value.get<std::string>(), std::move(entry));
             at = end;
             skipSpace();
             if (at < text.size() && text[at] == ',') {
@@ -245,6 +288,10 @@ std::optional<std::string> SettingsStore::load() {
         std::error_code ec;
         const fs::path aside = asidePath();
         fs::rename(file, aside, ec);
+        if (!ec) {
+            changed(file, false);
+            changed(aside, true);
+        }
         line += ec ? "could not move it aside (" + ec.message() + "), it is left as it is"
                    : "moved aside to " + printable(aside.filename().string());
     }
@@ -423,6 +470,7 @@ void SettingsStore::keepFileBeforeReplacing(std::string_view key, const Entry& e
     keptCopy_ = true;
     const fs::path aside = asidePath();
     fs::copy_file(filePath(), aside, ec);
+    if (!ec) changed(aside, true);
     logLine(printable(filePath().string()) + ": \"" + printable(key) + "\" held " + foundValue(entry) +
             " and now gets a new value; " +
             (ec ? "the file could not be copied (" + ec.message() + ")"
@@ -497,8 +545,29 @@ bool SettingsStore::writeFile() {
         ::fsync(dir);
         ::close(dir);
     }
-    if (writtenHook_) writtenHook_();
+    changed(file, true);
     return true;
+}
+
+void SettingsStore::setChangeHook(ChangeHook hook) {
+    changeHook_ = std::move(hook);
+    if (!changeHook_) return;
+    for (const auto& [file, present] : std::exchange(untoldChanges_, {})) changeHook_(file, present);
+}
+
+void SettingsStore::changed(const fs::path& file, bool present) {
+    if (changeHook_) {
+        changeHook_(file, present);
+        return;
+    }
+    // Kept by file, the latest state of each: a handful at most (the file and the copies kept aside).
+    for (auto& [seen, state] : untoldChanges_) {
+        if (seen == file) {
+            state = present;
+            return;
+        }
+    }
+    untoldChanges_.emplace_back(file, present);
 }
 
 void SettingsStore::reportWriteFault(const std::string& why) {

@@ -14,6 +14,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -51,9 +53,11 @@ public:
     // End-of-frame write-through of changes made during the frame.
     void flush();
     bool dirty() const { return dirty_; }
-    // Called after every write of the file that succeeded (the browser copies the file to lasting
-    // storage from here).
-    void setWrittenHook(std::function<void()> hook) { writtenHook_ = std::move(hook); }
+    // Told of every file of the folder this store has changed: written (`present`), or moved away. The
+    // browser copies exactly those files to lasting storage, and nothing else of the folder. Changes
+    // made before a hook is set (a bad file moved aside at load) are told to it when it is set.
+    using ChangeHook = std::function<void(const std::filesystem::path& file, bool present)>;
+    void setChangeHook(ChangeHook hook);
 
     std::filesystem::path filePath() const;
     // The whole numbers the store holds, by key.
@@ -87,7 +91,9 @@ private:
     bool keptCopy_ = false;
     int lockFd_ = -1;
     std::set<std::string> writeFaultsReported_;
-    std::function<void()> writtenHook_;
+    void changed(const std::filesystem::path& file, bool present);
+    ChangeHook changeHook_;
+    std::vector<std::pair<std::filesystem::path, bool>> untoldChanges_;
 };
 
 } // namespace engine

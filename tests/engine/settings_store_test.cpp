@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -298,26 +300,116 @@ TEST_F(SettingsStoreTest, ALinkInPlaceOfTheLockFileIsNeverFollowedAndTheCopyDoes
     EXPECT_FALSE(fs::exists(file()));
 }
 
-TEST_F(SettingsStoreTest, TheWrittenHookRunsAfterEachWriteOfTheFile) {
+TEST_F(SettingsStoreTest, TheChangeHookHearsOfEachFileTheStoreChangedAndOfNoOther) {
+    // A bad file moved aside at load is told when the hook is set, as two changes.
+    write("hello, not json");
+    std::ofstream(dir / "other.txt") << "not the store's";
     SettingsStore store(dir);
-    int written = 0;
+    ASSERT_TRUE(store.load());
+    std::vector<std::pair<std::string, bool>> told;
     std::string seen;
-    store.setWrittenHook([&] {
-        ++written;
-        seen = read(file()); // the file is in place when the hook runs
+    store.setChangeHook([&](const fs::path& f, bool present) {
+        told.emplace_back(f.filename().string().starts_with("settings.json.bad-") ? "settings.json.bad-"
+                                                                                 : f.filename().string(),
+                          present);
+        if (f == file()) seen = read(file()); // the file is in place when the hook runs
     });
+    using Told = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(told, (Told{{"settings.json", false}, {"settings.json.bad-", true}}));
+    told.clear();
     store.setInt("CoinsTotal", 1);
     store.flush();
-    EXPECT_EQ(written, 1);
+    EXPECT_EQ(told, (Told{{"settings.json", true}}));
     EXPECT_NE(seen.find("\"CoinsTotal\": 1"), std::string::npos);
     store.flush(); // nothing changed: no write, no call
     store.save();
-    EXPECT_EQ(written, 1);
-    // A write that fails (a folder in the file's place) calls nothing.
+    EXPECT_EQ(told.size(), 1u);
+    // A write that fails (a folder in the file's place) tells nothing.
     fs::remove(file());
     fs::create_directories(file() / "x");
     store.setInt("CoinsTotal", 2);
     store.flush();
-    EXPECT_EQ(written, 1);
-    EXPECT_EQ(logged.size(), 1u);
+    EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(logged.size(), 2u); // the bad file at load, the failed write
+}
+
+namespace {
+
+// The table of bad store files that the browser tests run too.
+struct BadStore {
+    std::string what, bytes, reason, then;
+    std::map<std::string, int> reads;
+};
+
+std::vector<BadStore> badStores() {
+    std::ifstream in(std::string(UNDERTOW_TEST_FIXTURES) + "/store/bad-stores.json");
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    std::vector<BadStore> out;
+    for (const auto& c : doc.at("cases")) {
+        BadStore b{c.at("what"), {}, c.value("reason", ""), c.at("then"), {}};
+        for (const auto& part : c.at("parts")) {
+            if (part.contains("hex")) {
+                const std::string hex = part.at("hex");
+                for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+                    b.bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+            } else {
+                for (int n = part.value("times", 1); n > 0; --n) b.bytes += part.at("text").get<std::string>();
+            }
+        }
+        if (c.contains("reads")) b.reads = c.at("reads").get<std::map<std::string, int>>();
+        out.push_back(std::move(b));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(SettingsStoreTest, EachBadStoreOfTheSharedTableIsMovedCopiedOrKeptAsItSays) {
+    const std::vector<BadStore> cases = badStores();
+    ASSERT_GE(cases.size(), 10u);
+    for (const BadStore& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        logged.clear();
+        write(c.bytes);
+        SettingsStore store(dir);
+        const auto report = store.load();
+        for (const auto& [key, value] : c.reads) EXPECT_EQ(store.getInt(key, 0), value) << key;
+        if (c.then == "moved") {
+            ASSERT_TRUE(report);
+            EXPECT_NE(report->find(c.reason), std::string::npos) << *report;
+            EXPECT_NE(report->find("moved aside to settings.json.bad-"), std::string::npos) << *report;
+            EXPECT_EQ(names(), (std::vector<std::string>{"settings.json.bad-", "settings.lock"}));
+        } else {
+            EXPECT_FALSE(report);
+        }
+        if (!c.reason.empty() && c.then != "moved") {
+            ASSERT_FALSE(logged.empty());
+            EXPECT_NE(logged.front().find(c.reason), std::string::npos) << logged.front();
+        }
+        store.setInt("CoinsTotal", 1);
+        store.flush();
+        // The bad file, whole as it was, beside the store, or its unusable bytes written back as found.
+        fs::path aside;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string().starts_with("settings.json.bad-")) aside = e.path();
+        if (c.then == "kept") {
+            EXPECT_TRUE(aside.empty());
+            const std::string now = read(file());
+            for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+                if (static_cast<unsigned char>(c.bytes[i]) < 0x80) continue;
+                // Every byte that is not ASCII is there still, with its neighbours.
+                const std::string around = c.bytes.substr(i > 2 ? i - 2 : 0, 5);
+                EXPECT_NE(now.find(around), std::string::npos) << "byte " << i;
+            }
+        } else {
+            ASSERT_FALSE(aside.empty());
+            EXPECT_EQ(read(aside), c.bytes);
+        }
+        SettingsStore again(dir);
+        again.setReadOnly();
+        EXPECT_FALSE(again.load());
+        EXPECT_EQ(again.getInt("CoinsTotal"), 1);
+    }
 }
