@@ -298,7 +298,7 @@ std::optional<std::string> SettingsStore::load() {
     line += "; starting from defaults";
     entries_.clear();
     dirty_ = false;
-    logLine(line);
+    say(line);
     return line;
 }
 
@@ -438,9 +438,11 @@ int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     if (it->second.value) return *it->second.value;
     // A key the game reads holds something that is not a whole number it can use: say so rather than
     // play on quietly from the default.
-    logOnce(printable(filePath().string()) + ": \"" + printable(key) + "\" holds " + foundValue(it->second) +
-            (it->second.outOfRange ? ", out of range" : ", not a whole number") + "; it reads as " +
-            std::to_string(defaultValue));
+    const std::string line = printable(filePath().string()) + ": \"" + printable(key) + "\" holds " +
+                             foundValue(it->second) +
+                             (it->second.outOfRange ? ", out of range" : ", not a whole number") + "; it reads as " +
+                             std::to_string(defaultValue);
+    if (saidOnce_.insert(line).second) say(line);
     return defaultValue;
 }
 
@@ -471,7 +473,7 @@ void SettingsStore::keepFileBeforeReplacing(std::string_view key, const Entry& e
     const fs::path aside = asidePath();
     fs::copy_file(filePath(), aside, ec);
     if (!ec) changed(aside, true);
-    logLine(printable(filePath().string()) + ": \"" + printable(key) + "\" held " + foundValue(entry) +
+    say(printable(filePath().string()) + ": \"" + printable(key) + "\" held " + foundValue(entry) +
             " and now gets a new value; " +
             (ec ? "the file could not be copied (" + ec.message() + ")"
                 : "the file as it was is kept as " + printable(aside.filename().string())));
@@ -549,31 +551,43 @@ bool SettingsStore::writeFile() {
     return true;
 }
 
-void SettingsStore::setChangeHook(ChangeHook hook) {
-    changeHook_ = std::move(hook);
-    if (!changeHook_) return;
-    for (const auto& [file, present] : std::exchange(untoldChanges_, {})) changeHook_(file, present);
+void SettingsStore::setListener(std::function<void(const Event&)> listener) {
+    listener_ = std::move(listener);
+    if (!listener_) return;
+    for (const Event& event : std::exchange(untold_, {})) listener_(event);
 }
 
-void SettingsStore::changed(const fs::path& file, bool present) {
-    if (changeHook_) {
-        changeHook_(file, present);
+void SettingsStore::tell(Event event) const {
+    if (listener_) {
+        listener_(event);
         return;
     }
-    // Kept by file, the latest state of each: a handful at most (the file and the copies kept aside).
-    for (auto& [seen, state] : untoldChanges_) {
-        if (seen == file) {
-            state = present;
-            return;
+    // Kept until a listener comes, files by their latest state: a handful at most (the file, the copies
+    // kept aside, a line for each thing said once).
+    if (event.kind != Event::Kind::Said) {
+        for (Event& seen : untold_) {
+            if (seen.kind != Event::Kind::Said && seen.file == event.file) {
+                seen.kind = event.kind;
+                return;
+            }
         }
     }
-    untoldChanges_.emplace_back(file, present);
+    untold_.push_back(std::move(event));
+}
+
+void SettingsStore::changed(const fs::path& file, bool present) const {
+    tell({.kind = present ? Event::Kind::Written : Event::Kind::Removed, .file = file, .line = {}});
+}
+
+void SettingsStore::say(const std::string& line) const {
+    logLine(line);
+    tell({.kind = Event::Kind::Said, .file = {}, .line = line});
 }
 
 void SettingsStore::reportWriteFault(const std::string& why) {
     // Once for each reason: a save is tried at every change, and the player needs to hear it once.
     if (!writeFaultsReported_.insert(why).second) return;
-    logLine(printable(filePath().string()) + ": cannot be written (" + why +
+    say(printable(filePath().string()) + ": cannot be written (" + why +
             "); progress is kept in memory and saved again at the next change");
 }
 

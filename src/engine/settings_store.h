@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,11 +52,16 @@ public:
     // End-of-frame write-through of changes made during the frame.
     void flush();
     bool dirty() const { return dirty_; }
-    // Told of every file of the folder this store has changed: written (`present`), or moved away. The
-    // browser copies exactly those files to lasting storage, and nothing else of the folder. Changes
-    // made before a hook is set (a bad file moved aside at load) are told to it when it is set.
-    using ChangeHook = std::function<void(const std::filesystem::path& file, bool present)>;
-    void setChangeHook(ChangeHook hook);
+    // What the store did to its folder, and what it said about it. The browser copies exactly the files
+    // told to lasting storage, and nothing else of the folder, and shows the lines on its page.
+    struct Event {
+        enum class Kind { Written, Removed, Said };
+        Kind kind = Kind::Said;
+        std::filesystem::path file; // Written, Removed: a file of the folder
+        std::string line;           // Said: the line logged about the store
+    };
+    // Events from before a listener is set (a bad file moved aside at load) are told to it when it is set.
+    void setListener(std::function<void(const Event&)> listener);
 
     std::filesystem::path filePath() const;
     // The whole numbers the store holds, by key.
@@ -91,9 +95,13 @@ private:
     bool keptCopy_ = false;
     int lockFd_ = -1;
     std::set<std::string> writeFaultsReported_;
-    void changed(const std::filesystem::path& file, bool present);
-    ChangeHook changeHook_;
-    std::vector<std::pair<std::filesystem::path, bool>> untoldChanges_;
+    // Const, since reading a key may have something to say about it.
+    void tell(Event event) const;
+    void changed(const std::filesystem::path& file, bool present) const;
+    void say(const std::string& line) const; // logged, and told
+    std::function<void(const Event&)> listener_;
+    mutable std::vector<Event> untold_;
+    mutable std::set<std::string> saidOnce_;
 };
 
 } // namespace engine

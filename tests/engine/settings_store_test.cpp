@@ -300,7 +300,7 @@ TEST_F(SettingsStoreTest, ALinkInPlaceOfTheLockFileIsNeverFollowedAndTheCopyDoes
     EXPECT_FALSE(fs::exists(file()));
 }
 
-TEST_F(SettingsStoreTest, TheChangeHookHearsOfEachFileTheStoreChangedAndOfNoOther) {
+TEST_F(SettingsStoreTest, TheListenerHearsOfEachFileTheStoreChangedAndOfNoOtherAndOfWhatItSaid) {
     // A bad file moved aside at load is told when the hook is set, as two changes.
     write("hello, not json");
     std::ofstream(dir / "other.txt") << "not the store's";
@@ -308,14 +308,20 @@ TEST_F(SettingsStoreTest, TheChangeHookHearsOfEachFileTheStoreChangedAndOfNoOthe
     ASSERT_TRUE(store.load());
     std::vector<std::pair<std::string, bool>> told;
     std::string seen;
-    store.setChangeHook([&](const fs::path& f, bool present) {
-        told.emplace_back(f.filename().string().starts_with("settings.json.bad-") ? "settings.json.bad-"
-                                                                                 : f.filename().string(),
-                          present);
-        if (f == file()) seen = read(file()); // the file is in place when the hook runs
+    std::vector<std::string> said;
+    store.setListener([&](const SettingsStore::Event& e) {
+        if (e.kind == SettingsStore::Event::Kind::Said) {
+            said.push_back(e.line);
+            return;
+        }
+        const std::string name = e.file.filename().string();
+        told.emplace_back(name.starts_with("settings.json.bad-") ? "settings.json.bad-" : name,
+                          e.kind == SettingsStore::Event::Kind::Written);
+        if (e.file == file()) seen = read(file()); // the file is in place when the listener hears of it
     });
     using Told = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(told, (Told{{"settings.json", false}, {"settings.json.bad-", true}}));
+    EXPECT_EQ(said, logged) << "what it logged about the file, it also tells";
     told.clear();
     store.setInt("CoinsTotal", 1);
     store.flush();
@@ -331,6 +337,7 @@ TEST_F(SettingsStoreTest, TheChangeHookHearsOfEachFileTheStoreChangedAndOfNoOthe
     store.flush();
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(logged.size(), 2u); // the bad file at load, the failed write
+    EXPECT_EQ(said, logged);
 }
 
 namespace {

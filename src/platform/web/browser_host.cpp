@@ -2,8 +2,8 @@
 // on IndexedDB and starts main(); from then on:
 //   - each animation frame runs one frame of the game (the browser paces it; nothing waits here);
 //   - the page hidden (another tab, the screen off) pauses the application, shown again resumes it;
-//   - every write of the store is pushed to IndexedDB at once, and again when the page hides, so a tab
-//     closed right after a purchase keeps it;
+//   - every file the store changes is pushed to IndexedDB at once (store_sync.cpp), and what is
+//     unsaved when the page hides or goes is saved then, so a tab closed right after a purchase keeps it;
 //   - the canvas's drawing buffer follows the size the page gives the canvas (its safe area, which
 //     changes when the phone turns), at the device's pixel ratio;
 //   - the swimmer's death buzzes a phone that has a vibrator.
@@ -11,6 +11,7 @@
 
 #include "engine/runtime.h"
 #include "platform/sdl/window.h"
+#include "platform/web/store_sync.h"
 
 #include <SDL.h>
 #include <emscripten.h>
@@ -31,36 +32,6 @@ void animationFrame(void*) {
         gFrame = {};
     }
 }
-
-// Pushes the store's folder to IndexedDB. Pushes asked for while one runs are joined into one more
-// after it; a failure is said once on the console's information level (the page already tells the
-// player when the store cannot be kept).
-EM_JS(void, pushStore, (), {
-    if (!Module.undertowStorePush) {
-        Module.undertowStorePush = {running: false, again: false, failed: false};
-    }
-    var push = Module.undertowStorePush;
-    if (push.running) {
-        push.again = true;
-        return;
-    }
-    push.running = true;
-    var run = function() {
-        FS.syncfs(false, function(error) {
-            if (error && !push.failed) {
-                push.failed = true;
-                console.info('undertow: the store cannot be kept in IndexedDB (' + error + ')');
-            }
-            if (push.again) {
-                push.again = false;
-                run();
-            } else {
-                push.running = false;
-            }
-        });
-    };
-    run();
-});
 
 EM_JS(void, vibrateFor, (int milliseconds), {
     if (navigator.vibrate && navigator.userActivation && navigator.userActivation.hasBeenActive) {
@@ -96,7 +67,6 @@ EM_JS(void, watchCanvasSize, (), {
 
 EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     if (gWindow != nullptr) gWindow->setHostHidden(event->hidden != 0);
-    if (event->hidden != 0) pushStore();
     return EM_FALSE;
 }
 
@@ -123,7 +93,7 @@ void connectHost(engine::Runtime& runtime, engine::Window& window) {
         window.setHostHidden(true);
     watchCanvasSize();
     canvasResized();
-    runtime.store().setWrittenHook([] { pushStore(); });
+    connectStore(runtime.store());
     runtime.setVibrator([](double seconds) { vibrateFor(static_cast<int>(std::lround(seconds * 1000.0))); });
 }
 

@@ -2,15 +2,18 @@
 //  1. The query becomes the game's arguments: ?seed=N → --seed N, ?trace=1 → --trace - (one JSON record
 //     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
-//     game is open in another tab, so this one gets --store-read-only and a note. No Web Locks: play on.
+//     game is open in another tab, so this one gets --store-read-only and a note, and waits in the lock's
+//     queue: once the other tab has gone, this one reloads (its store and the game's numbers read afresh
+//     from IndexedDB), and a note says progress here is now kept. No Web Locks: play on.
 //  3. Once the loader's logo is shown, undertow.wasm and undertow.data are downloaded here, with a
 //     progress bar (sizes from the build-info block make_site writes into the page, else
 //     Content-Length); the wasm is compiled while the data still arrives. A failed download shows a
 //     message and a retry button.
 //  4. The global Module that emscripten's undertow.js expects is set up, then undertow.js is added: it
 //     gets the wasm through Module.instantiateWasm and the data through Module.getPreloadedPackage.
-//  5. Before main(), the store folder /undertow is IDBFS, filled from IndexedDB. IndexedDB missing or
-//     failing: play on in memory with a note that progress will not be kept.
+//  5. Before main(), the store folder /undertow is filled from IndexedDB, and only the lock's holder
+//     writes it back, file by file (store.js, inside undertow.js). IndexedDB missing or failing: play on
+//     in memory with a note that progress will not be kept.
 //  6. The game's first frame hides the loader (the game then shows its own loading screen); the service
 //     worker is registered then (https or localhost only), so its copy of the build does not compete
 //     with the first download. Installed as an app, the page asks for lasting storage.
@@ -66,12 +69,16 @@
     showFault('The game stopped unexpectedly (' + text + '). Restart to play again; your progress up to now is kept.', restart);
   }
 
-  // One note at most: each says that progress will not be kept, the first with its reason.
-  function addNote(text) {
-    const note = $('note');
-    if (!note.hidden) return;
-    note.textContent = text;
-    note.hidden = false;
+  // One line on the sand below the game's buttons. Notes come by kind (the store's lock, the store's
+  // file, storage that keeps nothing): the newest shows, an empty text takes its kind back.
+  const notes = new Map();
+  function note(kind, text) {
+    notes.delete(kind);
+    if (text) notes.set(kind, text);
+    const shown = $('note');
+    const last = Array.from(notes.values()).pop();
+    shown.textContent = last || '';
+    shown.hidden = !last;
   }
 
   window.addEventListener('error', (event) => {
@@ -96,8 +103,9 @@
     const args = [];
     const seed = query.get('seed');
     if (seed !== null) {
-      if (/^-?\d+$/.test(seed)) args.push('--seed', seed);
-      else console.info('undertow page: ignoring ?seed=' + seed + ' (not a whole number)');
+      // The program takes 0 to 2^64 - 1 and refuses the rest; a seed it would refuse is ignored here.
+      if (/^\d{1,20}$/.test(seed) && BigInt(seed) <= 18446744073709551615n) args.push('--seed', seed);
+      else console.info('undertow page: ignoring ?seed=' + seed + ' (not a whole number from 0 to 2^64 - 1)');
     }
     if (query.get('trace') === '1') args.push('--trace', '-');
     if (query.get('dev') === '1') args.push('--dev');
@@ -106,14 +114,17 @@
 
   // ---- 2. The store's lock: one tab writes, the others read ----------------------------------------
   // Asked once: a retry after a failed download must not find the lock this page already holds.
+  const lockName = 'undertow-store';
+  const tookOverKey = 'undertow-took-over';
   let storeLock = null;
   function askStoreLock() {
     if (storeLock) return storeLock;
     if (!navigator.locks || typeof navigator.locks.request !== 'function') return (storeLock = Promise.resolve('none'));
     storeLock = new Promise((resolve) => {
-      navigator.locks.request('undertow-store', {ifAvailable: true}, (lock) => {
+      navigator.locks.request(lockName, {ifAvailable: true}, (lock) => {
         if (!lock) {
           resolve('taken');
+          waitForStoreLock();
           return undefined;
         }
         resolve('held');
@@ -126,6 +137,33 @@
     return storeLock;
   }
 
+  // In the lock's queue behind the tab that holds it. Granted, this page's store and the game's numbers
+  // are stale (the other tab may have saved since this one read them), so the page reloads: the new page
+  // reads the store afresh from IndexedDB before it writes anything. The lock is let go with this page;
+  // should another waiting tab take it first, the new page reads only and waits again.
+  function waitForStoreLock() {
+    navigator.locks.request(lockName, () => {
+      try {
+        sessionStorage.setItem(tookOverKey, '1');
+      } catch (e) {
+        // no session storage: the note after the reload is lost, nothing else
+      }
+      console.info('undertow page: the other tab has gone; reloading to keep progress here');
+      location.reload();
+      return new Promise(() => {});
+    }).catch(() => {});
+  }
+
+  function tookOver() {
+    try {
+      const took = sessionStorage.getItem(tookOverKey) === '1';
+      sessionStorage.removeItem(tookOverKey);
+      return took;
+    } catch (e) {
+      return false;
+    }
+  }
+
   // ---- 3. Downloads with progress --------------------------------------------------------------------
   function readBuildInfo() {
     try {
@@ -136,6 +174,9 @@
   }
 
   class DownloadError extends Error {}
+  // A file of another build or a damaged one: the page itself may be the stale part, so the retry loads
+  // the page again.
+  class StaleError extends DownloadError {}
 
   const progress = {loaded: {}, total: Object.assign({}, buildInfo.sizes)};
   function showProgress() {
@@ -163,11 +204,14 @@
 
   // The whole file as an ArrayBuffer of exactly its length. A size from the build that does not match
   // means the host changed builds mid-load: an error, never a mixed game.
+  const tries = {};
   async function download(name) {
     const expected = (buildInfo.sizes && buildInfo.sizes[name]) || 0;
+    // A retry goes past the HTTP cache: the copy that failed may be the one it holds.
+    const again = (tries[name] = (tries[name] || 0) + 1) > 1;
     let response;
     try {
-      response = await fetch(name);
+      response = await fetch(name, again ? {cache: 'reload'} : {});
     } catch (error) {
       throw new DownloadError(name + ' could not be downloaded (' + error.message + ')');
     }
@@ -207,9 +251,24 @@
     }
     if (expected && length !== expected) {
       progress.loaded[name] = 0;
-      throw new DownloadError(name + ' does not belong to this version of the page (' + length + ' bytes, not ' + expected + ')');
+      throw new StaleError(name + ' does not belong to this version of the page (' + length + ' bytes, not ' + expected + ')');
     }
-    return length === buffer.buffer.byteLength ? buffer.buffer : buffer.buffer.slice(0, length);
+    const bytes = length === buffer.buffer.byteLength ? buffer.buffer : buffer.buffer.slice(0, length);
+    await checkDigest(name, bytes);
+    return bytes;
+  }
+
+  // Where the browser can hash (secure pages), the file must be the build's to the last byte.
+  async function checkDigest(name, bytes) {
+    const wanted = buildInfo.sha256 && buildInfo.sha256[name];
+    if (!wanted || !window.crypto || !crypto.subtle) return;
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    let binary = '';
+    for (const byte of digest) binary += String.fromCharCode(byte);
+    if ('sha256-' + btoa(binary) !== wanted) {
+      progress.loaded[name] = 0;
+      throw new StaleError(name + ' is damaged: it is not the file of this version of the page');
+    }
   }
 
   // Each file once: a retry downloads only what has not arrived.
@@ -281,45 +340,6 @@
         reject(new DownloadError(src + ' could not be downloaded'));
       };
       document.body.appendChild(script);
-    });
-  }
-
-  // ---- 5. The store: IDBFS at /undertow --------------------------------------------------------------
-  const storeTimeout = 10000; // ms; a browser whose IndexedDB never answers (seen on old Safari) still plays
-  function mountStore(module, args) {
-    const notKept = 'Progress will not be kept: this browser does not let the game store it.';
-    /* global FS, IDBFS */
-    try {
-      FS.mkdir('/undertow');
-      FS.mount(IDBFS, {}, '/undertow');
-    } catch (error) {
-      console.info('undertow page: no IDBFS (' + error + '); the store lives in memory');
-      addNote(notKept);
-      return;
-    }
-    if (typeof indexedDB === 'undefined') {
-      addNote(notKept);
-      return;
-    }
-    module.addRunDependency('undertow-store');
-    let settled = false;
-    const settle = (ok) => {
-      if (settled) return;
-      settled = true;
-      if (!ok) addNote(notKept);
-      module.removeRunDependency('undertow-store');
-    };
-    // Too late an answer would fill the folder under a running game: it then only reads, never writes
-    // defaults over what IndexedDB holds. Module.arguments is the array main() will be called with.
-    const timer = setTimeout(() => {
-      console.info('undertow page: IndexedDB did not answer in ' + storeTimeout / 1000 + ' s; playing without it');
-      if (!args.includes('--store-read-only')) args.push('--store-read-only');
-      settle(false);
-    }, storeTimeout);
-    FS.syncfs(true, (error) => {
-      clearTimeout(timer);
-      if (error) console.info('undertow page: IndexedDB cannot be read (' + error + '); the store lives in memory');
-      settle(!error);
     });
   }
 
@@ -423,7 +443,8 @@
     } catch (error) {
       if (error instanceof DownloadError) {
         const offline = navigator.onLine === false ? ' You seem to be offline.' : '';
-        showFault('The game could not be loaded: ' + error.message + '.' + offline, {label: 'Try again', run: start});
+        const retry = error instanceof StaleError ? {label: 'Try again', run: () => location.reload()} : {label: 'Try again', run: start};
+        showFault('The game could not be loaded: ' + error.message + '.' + offline, retry);
       } else {
         gameStopped(error && error.message ? error.message : error);
       }
@@ -435,15 +456,19 @@
     const args = gameArguments();
     if (lock === 'taken') {
       args.push('--store-read-only');
-      addNote('The game is open in another tab: progress made here will not be kept.');
+      note('lock', 'The game is open in another tab: progress made here will not be kept.');
+    } else if (tookOver() && lock === 'held') {
+      note('lock', 'The other tab has closed: progress made here is now kept.');
     }
     let dataHandedOver = false;
     const module = {
       arguments: args,
       canvas: $('canvas'),
+      // store.js: only the lock's holder writes the store back (no Web Locks: one tab is all there is).
+      undertowStoreWriter: lock !== 'taken',
+      undertowPage: {note},
       print: (text) => console.log(text),
       printErr: (text) => console.info(text),
-      preRun: [() => mountStore(module, args)],
       instantiateWasm: (imports, success) => {
         const compiled = wasmModule;
         wasmModule = null;
