@@ -347,6 +347,24 @@ void SettingsStore::takeLock() {
     lockFd_ = fd;
 }
 
+bool SettingsStore::lockStillHeld() {
+    // The lock is on the file this copy opened. Once the name is removed or replaced (by hand, by a cleaner),
+    // a copy started now locks a new file and saves too, and whichever writes last wins: so this one stops.
+    struct stat held {};
+    struct stat atPath {};
+    const fs::path lock = folder_ / kLockName;
+    if (::fstat(lockFd_, &held) == 0 && ::lstat(lock.c_str(), &atPath) == 0 && held.st_dev == atPath.st_dev &&
+        held.st_ino == atPath.st_ino)
+        return true;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    readOnly_ = true;
+    logLine(printable(lock.string()) +
+            ": removed or replaced while this copy of the game ran, so another copy may be saving here now; so "
+            "that it cannot overwrite that copy's progress, this one saves no more");
+    return false;
+}
+
 void SettingsStore::removeStaleTemporaries() {
     // Left by a copy killed while it saved. Only the lock's holder writes here, so none is in use.
     std::error_code ec;
@@ -436,6 +454,7 @@ void SettingsStore::save() {
 
 void SettingsStore::flush() {
     if (!dirty_ || readOnly_) return;
+    if (lockFd_ >= 0 && !lockStillHeld()) return;
     if (folder_.empty() || writeFile()) dirty_ = false;
 }
 
