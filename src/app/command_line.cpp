@@ -62,6 +62,16 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             out = args[++i];
             return true;
         };
+        // An empty name would quietly mean "none": --data-dir "" the player's own store, --trace "" no trace.
+        auto name = [&](std::string& out, const char* what) -> bool {
+            if (!value(out)) return false;
+            if (out.empty()) {
+                r.error = a + " needs " + what + " name, not an empty one";
+                return false;
+            }
+            return true;
+        };
+        auto file = [&](std::string& out) { return name(out, "a file's"); };
         std::string v;
         if (a == "--headless") o.headless = true;
         else if (a == "--help" || a == "-h") o.help = true;
@@ -79,9 +89,9 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
                 return {o, "--seed needs a whole number from 0 to 18446744073709551615, not \"" + v + "\""};
             o.seed = n;
         } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
+            if (!name(o.dataDir, "a folder's")) return r;
         } else if (a == "--scene") {
-            if (!value(o.scene)) return r;
+            if (!file(o.scene)) return r;
         } else if (a == "--frame-time") {
             if (!value(v)) return r;
             if (!parseDouble(v, o.frameTime) || !(o.frameTime > 0.0) || o.frameTime > 10.0)
@@ -92,11 +102,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!parseInt(v, n) || n < 0) return {o, "--frames needs a whole number of 0 or more, not \"" + v + "\""};
             o.frames = n;
         } else if (a == "--script") {
-            if (!value(o.script)) return r;
+            if (!file(o.script)) return r;
         } else if (a == "--trace") {
-            if (!value(o.trace)) return r;
+            if (!file(o.trace)) return r;
         } else if (a == "--screenshot-dir") {
-            if (!value(o.screenshotDir)) return r;
+            if (!name(o.screenshotDir, "a folder's")) return r;
         } else if (a == "--size") {
             if (!value(v)) return r;
             const auto x = v.find('x');
@@ -107,11 +117,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
         } else if (a == "--record") {
-            if (!value(o.record)) return r;
+            if (!file(o.record)) return r;
         } else if (a == "--replay") {
-            if (!value(o.replay)) return r;
+            if (!file(o.replay)) return r;
         } else if (a == "--stats") {
-            if (!value(o.stats)) return r;
+            if (!file(o.stats)) return r;
         } else if (a == "--stats-every") {
             long long n = 0;
             if (!value(v)) return r;

@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/runtime.h"
 
@@ -90,11 +89,11 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
 }
 
 std::variant<Recording, std::string> readRecording(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return path + ": cannot be opened";
-    std::ostringstream text;
-    text << in.rdbuf();
-    return readRecordingText(text.str(), path);
+    // Some 35 bytes a frame: a day and more of play.
+    constexpr std::size_t kLargestRecording = 256u << 20;
+    std::string text;
+    if (auto fault = engine::readInputFile(path, kLargestRecording, "recording", text)) return path + ": " + fault->reason;
+    return readRecordingText(text, path);
 }
 
 std::variant<Recording, std::string> readRecordingText(std::string_view text, const std::string& path) {

@@ -9,6 +9,7 @@
 #include "app/windowed.h"
 #include "core/game_types.h"
 #include "engine/draw/collector.h"
+#include "engine/input_file.h"
 #include "engine/log.h"
 #include "engine/printable.h"
 #include "platform/openal/device.h"
@@ -24,10 +25,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +82,39 @@ std::optional<std::string> checkOutput(const char* flag, const std::string& path
     return std::nullopt;
 }
 
+// Whether two names lead to one file: the same file already there (through a link, a hard link or another
+// spelling), or the same place once links and dots are followed. /dev/null and the like take any number.
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::is_character_file(a, ec)) return false;
+    if (fs::equivalent(a, b, ec)) return true;
+    const fs::path where = resolved(a);
+    return !where.empty() && where == resolved(b);
+}
+
+// Two outputs on one file would interleave into neither; an output on an input file would wipe it.
+std::optional<std::string> checkOutputsApart(const std::vector<std::pair<const char*, const std::string*>>& outputs,
+                                             const std::vector<std::pair<const char*, const std::string*>>& inputs) {
+    auto used = [](const char* flag, const std::string& path) {
+        return !path.empty() && !(path == "-" && std::strcmp(flag, "--trace") == 0);
+    };
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const auto& [flag, path] = outputs[i];
+        if (!used(flag, *path)) continue;
+        const std::string named = std::string(flag) + " " + *path;
+        for (std::size_t j = 0; j < i; ++j) {
+            const auto& [otherFlag, other] = outputs[j];
+            if (used(otherFlag, *other) && sameFile(*path, *other))
+                return named + ": the same file as " + otherFlag + " " + *other + "; each output needs a file of its own";
+        }
+        for (const auto& [inFlag, in] : inputs) {
+            if (!in->empty() && sameFile(*path, *in))
+                return named + ": the same file as " + inFlag + " " + *in + ", and writing it would wipe it";
+        }
+    }
+    return std::nullopt;
+}
+
 // Says so when an output that was asked for could not be written whole; true when it was.
 bool outputKept(const char* what, const std::string& path, int error) {
     if (error == 0) return true;
@@ -88,15 +122,6 @@ bool outputKept(const char* what, const std::string& path, int error) {
                              " could not be written (" + std::strerror(error) + "); it is incomplete";
     engine::logLine(engine::printable(line));
     return false;
-}
-
-bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
 }
 
 // Closes the trace file at the end of the session, whichever way it ends.
@@ -122,8 +147,10 @@ int runSession(const CommandLine& options, const char* programPath) {
     }
     std::optional<Script> script;
     if (!options.script.empty()) {
+        constexpr std::size_t kLargestScript = 16u << 20;
         std::string text;
-        if (!readText(options.script, text)) return fail(options.script + ": cannot be opened");
+        if (auto fault = engine::readInputFile(options.script, kLargestScript, "script", text))
+            return fail(options.script + ": " + fault->reason);
         auto parsed = parseScript(text, options.script);
         if (auto* err = std::get_if<std::string>(&parsed)) return fail(*err);
         script = std::move(std::get<Script>(parsed));
@@ -167,6 +194,9 @@ int runSession(const CommandLine& options, const char* programPath) {
                                      std::pair{"--record", &options.record}}) {
         if (auto err = checkOutput(flag, *path, config.dataDir)) return fail(*err);
     }
+    if (auto err = checkOutputsApart({{"--trace", &options.trace}, {"--stats", &options.stats}, {"--record", &options.record}},
+                                     {{"--script", &options.script}, {"--replay", &options.replay}, {"--scene", &sceneOption}}))
+        return fail(*err);
     // Under a file-size limit a write past it would kill the game; ignored, the write fails and is said.
     std::signal(SIGXFSZ, SIG_IGN);
 

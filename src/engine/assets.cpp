@@ -1,10 +1,9 @@
 #include "engine/assets.h"
 
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input_file.h"
 #include "engine/json_text.h"
 
 namespace engine {
@@ -26,11 +25,10 @@ fs::path Assets::locate(const fs::path& programPath) {
 
 std::optional<std::string> Assets::loadCatalog() {
     const fs::path file = root_ / "art" / "catalog.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot be opened";
-    std::ostringstream text;
-    text << in.rdbuf();
-    const JsonText parsed = parseJsonText(text.str());
+    std::string text;
+    if (auto fault = readInputFile(file, 16u << 20, "picture catalogue", text))
+        return file.string() + ": " + fault->reason;
+    const JsonText parsed = parseJsonText(text);
     const nlohmann::json& doc = parsed.value;
     if (!parsed.ok() || !doc.is_object()) return file.string() + ": not a JSON object";
     for (auto it = doc.begin(); it != doc.end(); ++it) {

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-// "\n", "\t" and "\r" as such, other bytes below 0x20 and 0x7f as "\xHH"; everything else as it is.
+// "\n", "\t" and "\r" as such; the other control characters (bytes below 0x20, 0x7f, and U+0080 to U+009F,
+// whose UTF-8 bytes are shown) and bytes that are not UTF-8 as "\xHH"; all other text as it is.
 std::string printable(std::string_view text);
 
 } // namespace engine

@@ -1,10 +1,9 @@
 #include "engine/scene_file.h"
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "engine/assets.h"
+#include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/printable.h"
 
@@ -397,16 +396,17 @@ SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabe
     return Loader(fileLabel, types, assets).run(doc.value);
 }
 
+// The game's largest scene is some 400 KB.
+constexpr std::size_t kLargestSceneFile = 64u << 20;
+
 SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (auto fault = readInputFile(file, kLargestSceneFile, "scene", text)) {
         SceneLoadResult r;
-        r.error = SceneError{file.string(), "", "cannot be opened"};
+        r.error = SceneError{file.string(), "", fault->reason};
         return r;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return loadSceneText(text.str(), file.string(), types, assets);
+    return loadSceneText(text, file.string(), types, assets);
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/settings_store.h"
 
+#include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/log.h"
 #include "engine/printable.h"
@@ -303,49 +304,12 @@ std::optional<std::string> SettingsStore::load() {
 }
 
 // `found` is false when there is no file (a dangling link counts as none: the first save puts a file in
-// its place).
+// its place). Only a regular file is read (a link to one is fine): a device never, a named pipe never waited on.
 std::optional<std::string> SettingsStore::readFile(std::string& text, bool& found) const {
-    text.clear();
-    found = false;
-    const auto kind = [](const struct stat& st) -> std::optional<std::string> {
-        if (S_ISDIR(st.st_mode)) return "a folder, not a file";
-        if (S_ISFIFO(st.st_mode)) return "a named pipe, not a file";
-        if (!S_ISREG(st.st_mode)) return "a device or socket, not a file";
-        return std::nullopt;
-    };
-    // Only a regular file is opened (a link to one is fine): a device is never read, a named pipe never
-    // waited on.
-    struct stat st {};
-    if (::stat(filePath().c_str(), &st) != 0) {
-        if (errno == ENOENT) return std::nullopt;
-        found = true;
-        return std::string("cannot be opened (") + std::strerror(errno) + ")";
-    }
-    found = true;
-    if (auto notFile = kind(st)) return notFile;
-    // Not blocking, should a named pipe take the file's place in between.
-    const int fd = ::open(filePath().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return std::string("cannot be opened (") + std::strerror(errno) + ")";
-    std::optional<std::string> reason =
-        ::fstat(fd, &st) != 0 ? std::string("cannot be read (") + std::strerror(errno) + ")" : kind(st);
-    if (!reason && static_cast<std::uintmax_t>(st.st_size) > kLargestFile) reason = "larger than 16 MB, so not a store";
-    char buffer[16384];
-    while (!reason) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            reason = std::string("cannot be read (") + std::strerror(errno) + ")";
-        } else if (n == 0) {
-            break;
-        } else {
-            text.append(buffer, static_cast<std::size_t>(n));
-            // It grows as it is read: not a store either.
-            if (text.size() > kLargestFile) reason = "larger than 16 MB, so not a store";
-        }
-    }
-    ::close(fd);
-    if (reason) text.clear();
-    return reason;
+    const std::optional<InputFileFault> fault = readInputFile(filePath(), kLargestFile, "store", text);
+    found = !fault || !fault->missing;
+    if (!fault || fault->missing) return std::nullopt;
+    return fault->reason;
 }
 
 void SettingsStore::takeLock() {
@@ -392,6 +356,24 @@ void SettingsStore::takeLock() {
         return;
     }
     lockFd_ = fd;
+}
+
+bool SettingsStore::lockStillHeld() {
+    // The lock is on the file this copy opened. Once the name is removed or replaced (by hand, by a cleaner),
+    // a copy started now locks a new file and saves too, and whichever writes last wins: so this one stops.
+    struct stat held {};
+    struct stat atPath {};
+    const fs::path lock = folder_ / kLockName;
+    if (::fstat(lockFd_, &held) == 0 && ::lstat(lock.c_str(), &atPath) == 0 && held.st_dev == atPath.st_dev &&
+        held.st_ino == atPath.st_ino)
+        return true;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    readOnly_ = true;
+    logLine(printable(lock.string()) +
+            ": removed or replaced while this copy of the game ran, so another copy may be saving here now; so "
+            "that it cannot overwrite that copy's progress, this one saves no more");
+    return false;
 }
 
 void SettingsStore::removeStaleTemporaries() {
@@ -486,6 +468,7 @@ void SettingsStore::save() {
 
 void SettingsStore::flush() {
     if (!dirty_ || readOnly_) return;
+    if (lockFd_ >= 0 && !lockStillHeld()) return;
     if (folder_.empty() || writeFile()) dirty_ = false;
 }
 

@@ -79,6 +79,8 @@ private:
     };
 
     void takeLock();
+    // Whether the file at the lock's name is still the one this copy locked; when not, it becomes read-only.
+    bool lockStillHeld();
     void removeStaleTemporaries();
     std::optional<std::string> readFile(std::string& text, bool& found) const;
     bool writeFile();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -170,6 +171,58 @@ TEST_F(ProgramTest, OutputsOnTheStoreOrInNoFolderAreRefusedAndOutputsLostEndTheR
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
     EXPECT_NE(read(dir / "err.txt").find("the trace to standard output could not be written (No space left on device)"),
               std::string::npos);
+}
+
+TEST_F(ProgramTest, InputsThatAreNoFileAndOutputsThatShareOneAreRefusedWithStatusTwo) {
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const std::string progress = "{\"CoinsTotal\": 1234}";
+    std::ofstream(data / "settings.json") << progress;
+    const std::string script = write("s.txt", "frames 2\n").string();
+    const std::string trace = write("t.jsonl", "kept\n").string();
+    fs::create_symlink(trace, dir / "link.jsonl");
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+    const fs::path big = dir / "big.txt";
+    std::ofstream(big).close();
+    fs::resize_file(big, (16u << 20) + 1); // sparse: no disk used
+    const std::string d = dir.string();
+    struct Case {
+        std::string args;
+        std::string said; // the whole line after "undertow: "
+    };
+    const Case cases[] = {
+        {"--script /dev/zero", "/dev/zero: a device or socket, not a file"},
+        {"--replay /dev/zero", "/dev/zero: a device or socket, not a file"},
+        {"--scene /dev/zero --frames 1", "/dev/zero: a device or socket, not a file"},
+        {"--scene " + d + "/pipe --frames 1", d + "/pipe: a named pipe, not a file"},
+        {"--script " + d + "/folder", d + "/folder: a folder, not a file"},
+        {"--replay " + d + "/folder", d + "/folder: a folder, not a file"},
+        {"--script " + d + "/none.txt", d + "/none.txt: cannot be opened (No such file or directory)"},
+        {"--script " + big.string(), big.string() + ": larger than 16 MB, so not a script"},
+        {"--frames 1 --data-dir ''", "--data-dir needs a folder's name, not an empty one"},
+        {"--frames 1 --trace ''", "--trace needs a file's name, not an empty one"},
+        {"--frames 1 --trace " + trace + " --stats " + trace,
+         "--stats " + trace + ": the same file as --trace " + trace + "; each output needs a file of its own"},
+        {"--frames 1 --trace " + trace + " --stats " + d + "/link.jsonl",
+         "--stats " + d + "/link.jsonl: the same file as --trace " + trace + "; each output needs a file of its own"},
+        {"--frames 1 --stats " + d + "/new.jsonl --record " + d + "/folder/../new.jsonl",
+         "--record " + d + "/folder/../new.jsonl: the same file as --stats " + d +
+             "/new.jsonl; each output needs a file of its own"},
+        {"--script " + script + " --trace " + script,
+         "--trace " + script + ": the same file as --script " + script + ", and writing it would wipe it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "undertow: " + c.said + "\n");
+        EXPECT_EQ(read(trace), "kept\n");
+        EXPECT_EQ(read(script), "frames 2\n");
+        EXPECT_FALSE(fs::exists(dir / "new.jsonl"));
+    }
+    EXPECT_EQ(read(data / "settings.json"), progress);
+    EXPECT_EQ(run("--frames 1 --trace /dev/null --stats /dev/null").status, 0) << "a device takes any number";
 }
 
 TEST_F(ProgramTest, SeedsTakeTheWholeUnsignedRangeAndAReadOnlyStoreIsNeverWritten) {

@@ -53,4 +53,8 @@ TEST(ScriptTest, AFaultShowsControlBytesEscapedAndIsNotCutAtANul) {
     const auto parsed = parseScript(text, "s.txt");
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), "s.txt:2: unknown command \"fly\\x1b]0;owned\\x07\\x00now\"");
+    // The same escape by its C1 form.
+    const auto c1 = parseScript("fly\xc2\x9d" "0;owned\xc2\x9c", "s.txt");
+    ASSERT_TRUE(std::holds_alternative<std::string>(c1));
+    EXPECT_EQ(std::get<std::string>(c1), "s.txt:1: unknown command \"fly\\xc2\\x9d0;owned\\xc2\\x9c\"");
 }

@@ -2,6 +2,7 @@
 // in names. Each is refused with one clear line, and a refused store file leaves the store as it was. A store
 // key of the wrong type is said, and the file kept before the key is overwritten.
 #include "engine/log.h"
+#include "engine/printable.h"
 #include "engine/scene_file.h"
 #include "engine/settings_store.h"
 
@@ -17,6 +18,25 @@ std::string nested(int depth) {
     return std::string(depth, '[') + std::string(depth, ']');
 }
 } // namespace
+
+TEST(HostileTextTest, MessagesShowEveryControlCharacterAndEveryByteThatIsNotUtf8Escaped) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"a\x1b[31mb\x7f", "a\\x1b[31mb\\x7f"},
+        // The C1 controls in UTF-8: U+009B is an escape sequence's opening as ESC [ is, U+009D a title's.
+        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},
+        {"\xc2\x9d" "0;owned\x07", "\\xc2\\x9d0;owned\\x07"},
+        {"\xc2\x80|\xc2\x9f", "\\xc2\\x80|\\xc2\\x9f"},
+        // Text stays text, a continuation byte in the C1 range (the 0x82 of the euro sign) included.
+        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"},
+        // Not UTF-8: a lone 0x9b (an escape to a terminal in an 8-bit mode), an overlong ESC, a cut
+        // sequence, a surrogate.
+        {"\x9b" "31m", "\\x9b31m"},
+        {"\xc0\x9b|\xe0\x80\x9b", "\\xc0\\x9b|\\xe0\\x80\\x9b"},
+        {"\xe2\x82", "\\xe2\\x82"},
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(engine::printable(text), shown);
+}
 
 TEST(HostileTextTest, SceneFilesAreRefusedWithOneClearLine) {
     struct Case {

@@ -257,6 +257,49 @@ TEST_F(SettingsStoreTest, ASecondCopyOnTheFolderReadsTheFileAndNeverWritesIt) {
     EXPECT_NE(read(file()).find("\"CoinsTotal\": 7"), std::string::npos);
 }
 
+TEST_F(SettingsStoreTest, AHolderWhoseLockFileIsRemovedOrReplacedStopsSavingAndTheNewHolderAloneSaves) {
+    const fs::path lock = dir / SettingsStore::kLockName;
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"removed", [&] { fs::remove(lock); }},
+        {"replaced", [&] {
+             std::ofstream(dir / "other.lock") << "";
+             fs::rename(dir / "other.lock", lock);
+         }},
+    };
+    for (const auto& [what, damage] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        logged.clear();
+        SettingsStore first(dir);
+        EXPECT_FALSE(first.load());
+        first.setInt("CoinsTotal", 100);
+        first.flush();
+        damage();
+        // A copy started now finds the folder free, as it would after a crash.
+        SettingsStore second(dir);
+        EXPECT_FALSE(second.load());
+        EXPECT_FALSE(second.readOnly());
+        second.setInt("CoinsTotal", 1100); // a grant the first copy must not overwrite
+        second.flush();
+        first.setInt("CoinsTotal", 150);
+        first.flush();
+        EXPECT_TRUE(first.readOnly());
+        EXPECT_EQ(first.getInt("CoinsTotal"), 150) << "plays on in memory";
+        first.setInt("CoinsTotal", 160);
+        first.save();
+        EXPECT_NE(read(file()).find("\"CoinsTotal\": 1100"), std::string::npos) << read(file());
+        ASSERT_EQ(logged.size(), 1u) << "said once";
+        EXPECT_EQ(logged[0], lock.string() +
+                                 ": removed or replaced while this copy of the game ran, so another copy may be "
+                                 "saving here now; so that it cannot overwrite that copy's progress, this one "
+                                 "saves no more");
+        second.setInt("CoinsTotal", 1200);
+        second.flush();
+        EXPECT_NE(read(file()).find("\"CoinsTotal\": 1200"), std::string::npos) << "the new holder still saves";
+    }
+}
+
 TEST_F(SettingsStoreTest, AReadOnlyCopyLeavesABadFileWhereItIsAndTheFolderIsFreeAfterTheOwnerEnds) {
     write("not json");
     {

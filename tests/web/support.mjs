@@ -50,9 +50,9 @@ export function artifactDir(name) {
 }
 
 // ---- the server ------------------------------------------------------------------------------------
-export async function serveSite(site = SITE) {
+export async function serveSite(site = SITE, extraArguments = []) {
   assert.ok(existsSync(path.join(site, 'index.html')), `no site at ${site} (tools/web/make_site writes one)`);
-  return serveChild(site);
+  return serveChild(site, extraArguments);
 }
 
 // ---- the browser -----------------------------------------------------------------------------------
