@@ -1,0 +1,397 @@
+// The store and the offline copy against what players and pages do to them: two tabs closed or hidden in
+// either order, a waiting tab taking over, every bad store file of the desktop's table, a damaged file in
+// the worker's cache, a file damaged on the host, storage that is full.
+import {after, afterEach, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import {readFileSync} from 'node:fs';
+import path from 'node:path';
+import {Game, ROOT, SPOT, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+
+const SETTINGS = '/undertow/settings.json';
+const URL_ARGS = '?trace=1&seed=1&dev=1';
+const BAD_STORES = JSON.parse(readFileSync(path.join(ROOT, 'tests/fixtures/store/bad-stores.json'), 'utf8')).cases;
+
+function caseBytes(c) {
+  const parts = c.parts.map((p) => (p.hex !== undefined ? Buffer.from(p.hex, 'hex') : Buffer.from(p.text.repeat(p.times || 1), 'utf8')));
+  return Buffer.concat(parts);
+}
+
+// The store folder as IndexedDB holds it: each file's bytes (hex) by path. Only IDBFS's database for
+// /undertow (emscripten 3.1.6 names it so).
+function storeBytes(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/undertow');
+    open.onerror = () => reject(new Error('cannot open IDBFS database'));
+    open.onupgradeneeded = () => open.transaction.abort();
+    open.onsuccess = () => {
+      const db = open.result;
+      const files = {};
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve(files);
+        return;
+      }
+      const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (c.value && c.value.contents) {
+          files[c.key] = Array.from(c.value.contents, (b) => b.toString(16).padStart(2, '0')).join('');
+        }
+        c.continue();
+      };
+    };
+  }));
+}
+
+const text = (hex) => Buffer.from(hex, 'hex').toString('utf8');
+
+async function storedSettings(page) {
+  const files = await storeBytes(page);
+  return files[SETTINGS] === undefined ? undefined : JSON.parse(text(files[SETTINGS]));
+}
+
+// Until IndexedDB's settings satisfy `wanted`.
+async function settingsWhen(page, wanted, what, timeout = 15000) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await storedSettings(page);
+      if (wanted(last)) return last;
+    } catch {
+      // a page going away
+    }
+    if (Date.now() > end) assert.fail(`IndexedDB never held ${what}; last: ${JSON.stringify(last)}`);
+    await sleep(200);
+  }
+}
+
+// Puts a file into the store's IndexedDB as IDBFS keeps one.
+function putStoreFile(page, file, hex) {
+  return page.evaluate((file, hex) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/undertow', 21);
+    open.onupgradeneeded = () => {
+      const store = open.result.createObjectStore('FILE_DATA');
+      store.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    open.onerror = () => reject(new Error('cannot open IDBFS database'));
+    open.onsuccess = () => {
+      const db = open.result;
+      const bytes = new Uint8Array(hex.length / 2);
+      for (let i = 0; i < bytes.length; ++i) bytes[i] = parseInt(hex.substr(i * 2, 2), 16);
+      const tx = db.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({timestamp: new Date(), mode: 33206, contents: bytes}, file);
+      tx.oncomplete = () => {
+        db.close();
+        resolve();
+      };
+      tx.onerror = () => reject(new Error('cannot write IDBFS database'));
+    };
+  }), file, hex);
+}
+
+function clearStore(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const request = indexedDB.deleteDatabase('/undertow');
+    request.onsuccess = request.onerror = request.onblocked = () => resolve();
+  }));
+}
+
+// The game's page keeps IndexedDB open: it leaves for a blank page, the store is changed from another page
+// of the site that runs nothing (the logo), then the game is opened again.
+async function restartWith(game, url, change) {
+  await game.page.goto('about:blank');
+  const helper = await game.page.browser().newPage();
+  try {
+    await helper.goto(new URL('logo.svg', url).href, {waitUntil: 'load'});
+    await change(helper);
+  } finally {
+    await helper.close();
+  }
+  game.records.length = 0;
+  game.infos.length = 0;
+  await game.page.bringToFront();
+  await game.page.goto(url, {waitUntil: 'load'});
+}
+
+const note = (game) => game.page.$eval('#note', (e) => (e.hidden ? '' : e.textContent));
+
+async function grant(game, atLeast) {
+  const from = game.records.length;
+  await game.tap(SPOT.grant);
+  return game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= atLeast,
+    {from, timeout: 5000, what: `the coin grant (CoinsTotal >= ${atLeast})`});
+}
+
+// Another page in front: the game's page is hidden, as on a tab switch.
+async function hide(browser, game) {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await game.page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
+  return other;
+}
+
+// Every page a test left open closes after it, passed or not: an open page would hold the store's lock.
+async function closePages(browser) {
+  for (const page of await browser.pages()) await page.close().catch(() => {});
+}
+
+describe('two tabs on one store', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  afterEach(() => closePages(browser));
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  async function twoTabs() {
+    const first = await Game.open(browser, server.url + URL_ARGS);
+    await restartWith(first, server.url + URL_ARGS, clearStore);
+    await first.ready();
+    await grant(first, 1000);
+    await settingsWhen(first.page, (s) => s?.CoinsTotal === 1000, 'the first tab\'s 1000 coins');
+    const second = await Game.open(browser, server.url + URL_ARGS);
+    await second.ready();
+    assert.match(await note(second), /open in another tab/);
+    return {first, second};
+  }
+
+  it('loses nothing when the reading tab is hidden, then closed, while the owner plays on', async () => {
+    const {first, second} = await twoTabs();
+    await grant(second, 2000); // in the second tab's memory only
+    const other = await hide(browser, second);
+    await sleep(500);
+    await other.close();
+    await second.page.close();
+    await first.page.bringToFront();
+    await grant(first, 2000);
+    const settings = await settingsWhen(first.page, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
+    assert.equal(settings.CoinsTotal, 2000);
+    await sleep(1000);
+    assert.equal((await storedSettings(first.page)).CoinsTotal, 2000, 'nothing wrote over it');
+    first.assertNoErrors();
+    second.assertNoErrors();
+    await first.page.close();
+  });
+
+  it('loses nothing when the owner closes first: the waiting tab takes over, reads afresh, then keeps its progress', async () => {
+    const {first, second} = await twoTabs();
+    await first.page.bringToFront();
+    await grant(first, 2000);
+    await settingsWhen(first.page, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
+    second.records.length = 0;
+    await second.page.bringToFront();
+    await first.page.close();
+    // The second tab reloads with the lock, and its game reads the first tab's 2000 coins.
+    await second.ready({timeout: 30000});
+    assert.match(await note(second), /now kept/);
+    const start = second.records.find((r) => r.t === 'coins' || (r.t === 'store' && r.key === 'CoinsTotal'));
+    assert.ok(!start || start.value === undefined || start.value >= 2000, JSON.stringify(start));
+    // Hidden and shown again, it writes nothing stale; then its own progress is kept.
+    const other = await hide(browser, second);
+    await other.close();
+    await second.page.bringToFront();
+    assert.equal((await storedSettings(second.page)).CoinsTotal, 2000);
+    await grant(second, 3000);
+    await settingsWhen(second.page, (s) => s?.CoinsTotal === 3000, 'the new owner\'s 3000 coins');
+    second.assertNoErrors();
+    await second.page.close();
+  });
+});
+
+describe('bad store files in the browser', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  afterEach(() => closePages(browser));
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  it('runs the desktop\'s table: each bad file kept aside or written back, the game from defaults, the page saying so', async () => {
+    const game = await Game.open(browser, server.url + URL_ARGS);
+    await game.ready();
+    for (const c of BAD_STORES) {
+      const bytes = caseBytes(c).toString('hex');
+      await restartWith(game, server.url + URL_ARGS, async (page) => {
+        await clearStore(page);
+        await putStoreFile(page, SETTINGS, bytes);
+      });
+      await game.ready().catch((error) => assert.fail(`${c.what}: the game did not start (${error.message}); page: ` +
+        JSON.stringify(game.errors)));
+      assert.deepEqual(game.errors, [], `${c.what}: the page logged errors`);
+      const files = await storeBytes(game.page);
+      const aside = () => Object.keys(files).filter((f) => f.startsWith(SETTINGS + '.bad-'));
+      if (c.then === 'moved') {
+        assert.match(await note(game), new RegExp(c.reason.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')), c.what);
+        assert.match(await note(game), /moved aside to settings\.json\.bad-/, c.what);
+        for (let tries = 0; tries < 50 && aside().length === 0; ++tries) {
+          await sleep(100);
+          Object.assign(files, await storeBytes(game.page));
+        }
+        const now = await storeBytes(game.page);
+        const copies = Object.keys(now).filter((f) => f.startsWith(SETTINGS + '.bad-'));
+        assert.equal(copies.length, 1, `${c.what}: one copy aside in IndexedDB`);
+        assert.equal(now[copies[0]], bytes, `${c.what}: the copy is the file as it was`);
+        if (now[SETTINGS] !== undefined) assert.equal(JSON.parse(text(now[SETTINGS])).CoinsTotal ?? 0, 0, `${c.what}: from defaults`);
+      }
+      await grant(game, 1000);
+      const after = await settingsWhen(game.page, (s) => s?.CoinsTotal >= 1000, `${c.what}: the grant saved`);
+      for (const [key, value] of Object.entries(c.reads || {})) {
+        if (key !== 'CoinsTotal') assert.equal(after[key], value, `${c.what}: ${key}`);
+      }
+      const now = await storeBytes(game.page);
+      const copies = Object.keys(now).filter((f) => f.startsWith(SETTINGS + '.bad-'));
+      if (c.then === 'kept') {
+        assert.equal(copies.length, 0, `${c.what}: nothing moved aside`);
+        for (const part of c.parts.filter((p) => p.hex)) assert.ok(now[SETTINGS].includes(part.hex), `${c.what}: ${part.hex} written back`);
+      } else if (c.then === 'moved') {
+        assert.equal(copies.length, 1, `${c.what}: the file as it was is kept aside`);
+        assert.equal(now[copies[0]], bytes, `${c.what}: whole`);
+      } else {
+        // Copied before the key got its new value: the unusable value is in the copy as it was found.
+        assert.equal(copies.length, 1, `${c.what}: the file is kept aside`);
+        const found = /"CoinsTotal": ([^,}]*)/.exec(caseBytes(c).toString('utf8'))[1];
+        assert.ok(text(now[copies[0]]).includes(found), `${c.what}: ${found} kept`);
+      }
+      if (c.then === 'copied') assert.match(await note(game), /kept as settings\.json\.bad-|reads as 0/, c.what);
+    }
+    game.assertNoErrors();
+  });
+
+  it('says so on the page when storage is full, keeps the old store whole, and saves at the next change once there is room', async () => {
+    const game = await Game.open(browser, server.url + URL_ARGS);
+    await restartWith(game, server.url + URL_ARGS, clearStore);
+    await game.ready();
+    await grant(game, 1000);
+    await settingsWhen(game.page, (s) => s?.CoinsTotal === 1000, '1000 coins');
+    // Storage refuses the next writes as a full one does (Chromium's quota override did not refuse writes
+    // this small here, so the refusal is put in IndexedDB's way by hand).
+    await game.page.evaluate(() => {
+      const put = IDBObjectStore.prototype.put;
+      window.undertowTestFull = true;
+      IDBObjectStore.prototype.put = function(...args) {
+        if (window.undertowTestFull) throw new DOMException('the quota is used up', 'QuotaExceededError');
+        return put.apply(this, args);
+      };
+    });
+    await grant(game, 2000);
+    await game.page.waitForFunction(() => /storage for this site is full|could not be saved/.test(document.getElementById('note').textContent),
+      {timeout: 10000}).catch((error) => assert.fail(error.message + '; the page said: ' + game.infos.join(' | ')));
+    assert.equal((await storedSettings(game.page)).CoinsTotal, 1000, 'the old store is whole');
+    await game.page.evaluate(() => {
+      window.undertowTestFull = false;
+    });
+    await grant(game, 3000);
+    await settingsWhen(game.page, (s) => s?.CoinsTotal === 3000, '3000 coins once there is room');
+    assert.equal(await note(game), '', 'the note goes once saving works again');
+    game.assertNoErrors();
+  });
+});
+
+describe('the offline copy heals', () => {
+  let server;
+  let profile;
+  let browser;
+  before(async () => {
+    server = await serveSite();
+    profile = newProfile();
+    browser = await launch(profile);
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.stop();
+    dropProfile(profile);
+  });
+
+  // A page controlled by the worker, its build's cache whole.
+  async function controlled() {
+    const game = await Game.open(browser, server.url + URL_ARGS);
+    await game.ready();
+    await game.page.waitForFunction(async () => {
+      const keys = await caches.keys();
+      if (keys.length !== 1) return false;
+      const cache = await caches.open(keys[0]);
+      return (await cache.keys()).length >= 6 && Boolean(navigator.serviceWorker.controller || (await navigator.serviceWorker.ready));
+    }, {timeout: 30000, polling: 250});
+    await game.page.reload({waitUntil: 'load'});
+    await game.ready();
+    assert.ok(await game.page.evaluate(() => Boolean(navigator.serviceWorker.controller)), 'controlled by the worker');
+    return game;
+  }
+
+  for (const [file, how] of [['undertow.wasm', 'cut to half'], ['undertow.data', 'bytes flipped, same size'],
+    ['undertow.js', 'bytes flipped, same size'], ['index.html', 'cut to half']]) {
+    it(`starts the game when the cache's ${file} is damaged (${how}) and makes the copy whole again`, async () => {
+      const game = await controlled();
+      await game.page.evaluate(async (file, cut) => {
+        const [key] = await caches.keys();
+        const cache = await caches.open(key);
+        const response = await cache.match(file);
+        let bytes = new Uint8Array(await response.arrayBuffer());
+        if (cut) bytes = bytes.slice(0, bytes.length >> 1);
+        else for (let i = 100; i < bytes.length; i += 997) bytes[i] ^= 0x5a;
+        await cache.put(file, new Response(bytes, {headers: response.headers}));
+      }, file, how.startsWith('cut'));
+      game.records.length = 0;
+      await game.page.reload({waitUntil: 'load'});
+      await game.ready({timeout: 30000});
+      game.assertNoErrors();
+      // The worker made its copy again, every file the build's.
+      await game.page.waitForFunction(async (file) => {
+        const keys = await caches.keys();
+        if (keys.length !== 1) return false;
+        const cache = await caches.open(keys[0]);
+        const hit = await cache.match(file);
+        return Boolean(hit) && (await cache.keys()).length >= 6;
+      }, {timeout: 30000, polling: 250}, file);
+      await game.page.close();
+    });
+  }
+
+  it('catches a file damaged on the host before the game starts, in one line, and "Try again" recovers once it is whole', async () => {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    const game = new Game(page);
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+    await page.setRequestInterception(true);
+    let damage = true;
+    page.on('request', async (request) => {
+      if (!damage || !request.url().endsWith('/undertow.data')) return request.continue();
+      const response = await fetch(request.url());
+      const bytes = Buffer.from(await response.arrayBuffer());
+      for (let i = 50; i < bytes.length; i += 4093) bytes[i] ^= 0xff;
+      damage = false; // the host is mended: the retry gets the build's file
+      return request.respond({status: 200, contentType: 'application/octet-stream', body: bytes});
+    });
+    await page.goto(server.url + URL_ARGS, {waitUntil: 'load'});
+    await page.waitForSelector('#fault:not([hidden])', {timeout: 30000});
+    const message = await page.$eval('#fault-text', (e) => e.textContent);
+    assert.match(message, /undertow\.data is damaged/);
+    assert.doesNotMatch(message, /exit status/);
+    await page.click('#fault-retry');
+    await game.ready({timeout: 60000});
+    game.assertNoErrors();
+    await context.close();
+  });
+});
