@@ -78,8 +78,10 @@ describe('the tab killed or closed during purchases', () => {
         await sleep(Math.random() * 400);
         const seen = game.records.filter((r) => r.t === 'store' && r.key === 'CoinsTotal').pop();
         const cdp = await game.page.createCDPSession();
-        await cdp.send('Page.crash').catch(() => {}); // the call itself dies with the renderer
-        await game.page.close().catch(() => {});
+        const crashed = new Promise((resolve) => game.page.once('error', resolve));
+        cdp.send('Page.crash').catch(() => {}); // never answered: the renderer dies with it
+        await Promise.race([crashed, sleep(5000)]);
+        await Promise.race([game.page.close().catch(() => {}), sleep(5000)]);
         return seen ? seen.value : null;
       });
       if (last === null) continue; // killed before its first grant was stored
