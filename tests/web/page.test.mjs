@@ -44,12 +44,18 @@ describe('the page', () => {
     await game.page.close();
   }));
 
-  it('passes ?dev=1 as --dev and ignores a seed that is not a number', inContext(async (browser) => {
-    const game = await Game.open(browser, server.url + '?seed=x1&dev=1&trace=1');
-    await game.ready();
-    assert.deepEqual(await game.page.evaluate(() => window.Module.arguments), ['--trace', '-', '--dev']);
-    game.assertNoErrors();
-    await game.page.close();
+  it('passes ?dev=1 as --dev and ignores a seed that the program would refuse', inContext(async (browser) => {
+    for (const seed of ['x1', '-1', '99999999999999999999', '18446744073709551616']) {
+      const game = await Game.open(browser, server.url + '?seed=' + seed + '&dev=1&trace=1');
+      await game.ready();
+      assert.deepEqual(await game.page.evaluate(() => window.Module.arguments), ['--trace', '-', '--dev'], seed);
+      game.assertNoErrors();
+      await game.page.close();
+    }
+    const largest = await Game.open(browser, server.url + '?seed=18446744073709551615&trace=1');
+    await largest.ready();
+    assert.deepEqual(await largest.page.evaluate(() => window.Module.arguments), ['--seed', '18446744073709551615', '--trace', '-']);
+    await largest.page.close();
   }));
 
   // In the browser's own profile: a separate context counts as incognito, where nothing installs.
