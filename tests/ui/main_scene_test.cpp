@@ -1,7 +1,9 @@
 // What a player touches in the game's own main scene: every button on every screen takes a press
 // somewhere and is big enough for a thumb, the shops' pictures take no presses meant for the buttons under
-// them, a tap on an item's card does what its price button does, and a price out of reach looks it.
+// them, a tap on an item's card does what its price button does, a price out of reach looks it, and play
+// again goes on from where the swimmer lies while a run from the title starts at its start place.
 #include "ui/main_scene_fixture.h"
+#include "player/player_control.h"
 #include "shop/obstacle_manager.h"
 #include "shop/skin_manager.h"
 #include "ui/menu_manager.h"
@@ -143,4 +145,46 @@ TEST_F(MainSceneTest, APriceThePlayerCannotAffordLooksDimmedAndStillRefuses) {
     EXPECT_FALSE(price.dimmed);
     EXPECT_EQ(price.tint(), engine::kWhite);
     EXPECT_TRUE(button("Skin3Price").dimmed) << "skin 3 costs more";
+}
+
+TEST_F(MainSceneTest, PlayAgainGoesOnFromTheSandWhileARunFromTheTitleStartsAtTheStartPlace) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    engine::SceneObject& swimmer = *rt().findWithTag("Player");
+    const PlayerControl& control = *swimmer.getComponent<PlayerControl>();
+    const engine::Vec2 start = swimmer.position().xy();
+    // A run without a touch: the swimmer sinks to the sand and dies there (an obstacle or its air).
+    auto dieAndWaitForTheEndPanel = [&]() -> std::string {
+        for (int i = 0; i < 60 * 60; ++i) {
+            frames(1);
+            for (const char* panel : {"GameOverMenu", "HighScoreMenu"})
+                if (named(panel).activeInHierarchy()) return panel;
+        }
+        ADD_FAILURE() << "no end-of-run panel within a minute";
+        return "";
+    };
+    press("PlayButton");
+    ASSERT_TRUE(control.isAlive());
+    const std::string panel = dieAndWaitForTheEndPanel();
+    ASSERT_FALSE(panel.empty());
+    ASSERT_FALSE(control.isAlive());
+    const float sand = swimmer.position().y;
+    ASSERT_LT(sand, start.y - 3.0f) << "it lies on the sea floor, far below its start place";
+
+    // Play again: the next run starts on the sand, where the swimmer lies.
+    press(panel + "Replay");
+    ASSERT_TRUE(GameManager::Instance->GamePlaying);
+    EXPECT_TRUE(control.isAlive());
+    // (The press runs a few frames, in which a swimmer sinks some hundredths of a unit.)
+    EXPECT_NEAR(swimmer.position().y, sand, 0.2f);
+    EXPECT_EQ(swimmer.position().x, start.x);
+
+    // Home from the end of that run, then play: from the title the run starts at the start place.
+    const std::string again = dieAndWaitForTheEndPanel();
+    ASSERT_FALSE(again.empty());
+    press(again + "Home");
+    ASSERT_TRUE(named("StartMenu").activeInHierarchy());
+    EXPECT_NEAR(swimmer.position().y, start.y, 0.01f) << "back at the start place on the title";
+    press("PlayButton");
+    EXPECT_TRUE(control.isAlive());
+    EXPECT_NEAR(swimmer.position().y, start.y, 0.2f);
 }
