@@ -3,7 +3,9 @@
 // them, a tap on an item's card does what its price button does, a price out of reach looks it, and play
 // again goes on from where the swimmer lies while a run from the title starts at its start place.
 #include "ui/main_scene_fixture.h"
+#include "engine/ui/image.h"
 #include "player/player_control.h"
+#include "shop/buy_button_base.h"
 #include "shop/obstacle_manager.h"
 #include "shop/skin_manager.h"
 #include "ui/menu_manager.h"
@@ -137,8 +139,26 @@ TEST_F(MainSceneTest, APriceThePlayerCannotAffordLooksDimmedAndStillRefuses) {
     EXPECT_TRUE(price.dimmed);
     EXPECT_NE(price.tint(), engine::kWhite);
     TraceCapture trace(rt());
+    const engine::Image& picture = *named("Skin1Price").getComponent<engine::Image>();
     press("Skin1Price");
     EXPECT_EQ(trace.sounds(), std::vector<std::string>({"play cantBuy"}));
+    // The refusal flash is drawn at full strength: the dim is lifted while it lasts, and comes back with
+    // the white at its end.
+    EXPECT_EQ(picture.color, BuyButtonBase::kRefusal);
+    EXPECT_FALSE(price.dimmed);
+    EXPECT_EQ(price.tint(), engine::kWhite);
+    frames(11); // just over 0.2 s after the tap, with the 3 frames of the press
+    EXPECT_EQ(picture.color, engine::kWhite);
+    EXPECT_TRUE(price.dimmed);
+    // A flash cut short by leaving the shop leaves no red price for the next visit.
+    press("Skin1Price");
+    ASSERT_EQ(picture.color, BuyButtonBase::kRefusal);
+    press("ShopBack");
+    press("ShopButton");
+    press("SkinTab");
+    EXPECT_EQ(picture.color, engine::kWhite);
+    frames(1);
+    EXPECT_TRUE(price.dimmed);
     // The total reaching the price (a run's coins, the developer grant) brightens it the next frame.
     rt().store().setInt("CoinsTotal", cost);
     frames(1);
