@@ -208,3 +208,47 @@ TEST_F(MainSceneTest, PlayAgainGoesOnFromTheSandWhileARunFromTheTitleStartsAtThe
     EXPECT_TRUE(control.isAlive());
     EXPECT_NEAR(swimmer.position().y, start.y, 0.2f);
 }
+
+TEST_F(MainSceneTest, ASecondFingerPlaysAgainWhateverTheFirstDoes) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    press("PlayButton");
+    auto finger = [&](engine::PointerEvent::Kind kind, std::int64_t id, engine::Vec2 at) {
+        if (kind == engine::PointerEvent::Kind::Down)
+            rt().input().touchDown(engine::TouchSource::Finger, id);
+        else
+            rt().input().touchUp(engine::TouchSource::Finger, id);
+        rt().input().pushPointer({kind, at, engine::TouchSource::Finger, id});
+        frames(2);
+    };
+    using K = engine::PointerEvent::Kind;
+    // The first finger holds the swimmer up through its death: the boats and junk at the surface end it.
+    const engine::Vec2 water{960.0f, 800.0f};
+    finger(K::Down, 1, water);
+    auto endPanel = [&]() -> std::string {
+        for (int i = 0; i < 60 * 60; ++i) {
+            frames(1);
+            for (const char* panel : {"GameOverMenu", "HighScoreMenu"})
+                if (named(panel).activeInHierarchy()) return panel;
+        }
+        ADD_FAILURE() << "no end-of-run panel within a minute";
+        return "";
+    };
+    struct Case {
+        const char* what;
+        bool firstLiftsMeanwhile;
+    };
+    for (const Case& k : {Case{"the first finger rests on the screen", false},
+                          Case{"the first finger lifts while the second is on play again", true}}) {
+        SCOPED_TRACE(k.what);
+        const std::string panel = endPanel();
+        ASSERT_FALSE(panel.empty());
+        ASSERT_FALSE(GameManager::Instance->GamePlaying);
+        const auto again = pressPoint(button(panel + "Replay"));
+        ASSERT_TRUE(again.has_value());
+        finger(K::Down, 2, *again);
+        if (k.firstLiftsMeanwhile) finger(K::Up, 1, water);
+        finger(K::Up, 2, *again);
+        EXPECT_TRUE(GameManager::Instance->GamePlaying);
+        EXPECT_TRUE(named("PlayMenu").activeInHierarchy());
+    }
+}
