@@ -183,6 +183,18 @@ TEST_F(AudioManagerTest, GameEventsAndNamedMessagesPlayTheirSounds) {
     EXPECT_FALSE(playing("alarm"));
 }
 
+TEST_F(AudioManagerTest, ADeathBuzzesADeviceThatCanWhileSoundIsOn) {
+    AudioManager& audio = load();
+    std::vector<double> buzzes;
+    rt().setVibrator([&](double seconds) { buzzes.push_back(seconds); });
+    raise(PlayerControl::OnPlayerDead);
+    EXPECT_EQ(buzzes, (std::vector<double>{AudioManager::kDeathBuzz}));
+    // With the sound toggle off the death is silent and not felt either.
+    audio.SetSound(false);
+    raise(PlayerControl::OnPlayerDead);
+    EXPECT_EQ(buzzes.size(), 1u);
+}
+
 TEST_F(AudioManagerTest, TheMusicSwapsBetweenTheTitleAndTheRunAndTheScoreCounterFlagFollows) {
     AudioManager& audio = load();
     TraceCapture trace(rt());

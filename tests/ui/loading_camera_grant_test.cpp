@@ -82,7 +82,7 @@ TEST_F(LoadingTest, ABrokenMainSceneIsReportedAndEndsTheProgram) {
     EXPECT_EQ(rt().routineCount(), 0u); // the loading routine ended instead of waiting for ever
 }
 
-TEST_F(LoadingTest, TheCameraFitsTheAspectRatioOnce) {
+TEST_F(LoadingTest, TheCameraFitsTheAspectRatioAndEachNewShapeOfTheView) {
     struct Case {
         engine::Vec2 view;
         float x;
