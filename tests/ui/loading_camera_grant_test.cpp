@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -155,6 +156,10 @@ TEST_F(GrantTest, EachClickAddsAThousandCoinsInMemoryAndInTheStore) {
     find("StartMenu").setActive(false);
     find("StartMenu").setActive(true);
     EXPECT_EQ(total.text, "3000");
+    // Near the largest integer the total stops there instead of wrapping to a negative one.
+    game().CoinsTotal = std::numeric_limits<int>::max() - 10;
+    click("Grant");
+    EXPECT_EQ(rt().store().getInt("CoinsTotal"), std::numeric_limits<int>::max());
 }
 
 TEST_F(GrantTest, APlayersGameHasNoGrantButton) {
