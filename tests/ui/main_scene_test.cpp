@@ -173,18 +173,9 @@ TEST_F(MainSceneTest, PlayAgainGoesOnFromTheSandWhileARunFromTheTitleStartsAtThe
     const PlayerControl& control = *swimmer.getComponent<PlayerControl>();
     const engine::Vec2 start = swimmer.position().xy();
     // A run without a touch: the swimmer sinks to the sand and dies there (an obstacle or its air).
-    auto dieAndWaitForTheEndPanel = [&]() -> std::string {
-        for (int i = 0; i < 60 * 60; ++i) {
-            frames(1);
-            for (const char* panel : {"GameOverMenu", "HighScoreMenu"})
-                if (named(panel).activeInHierarchy()) return panel;
-        }
-        ADD_FAILURE() << "no end-of-run panel within a minute";
-        return "";
-    };
     press("PlayButton");
     ASSERT_TRUE(control.isAlive());
-    const std::string panel = dieAndWaitForTheEndPanel();
+    const std::string panel = endOfRunPanel();
     ASSERT_FALSE(panel.empty());
     ASSERT_FALSE(control.isAlive());
     const float sand = swimmer.position().y;
@@ -199,7 +190,7 @@ TEST_F(MainSceneTest, PlayAgainGoesOnFromTheSandWhileARunFromTheTitleStartsAtThe
     EXPECT_EQ(swimmer.position().x, start.x);
 
     // Home from the end of that run, then play: from the title the run starts at the start place.
-    const std::string again = dieAndWaitForTheEndPanel();
+    const std::string again = endOfRunPanel();
     ASSERT_FALSE(again.empty());
     press(again + "Home");
     ASSERT_TRUE(named("StartMenu").activeInHierarchy());
@@ -224,15 +215,6 @@ TEST_F(MainSceneTest, ASecondFingerPlaysAgainWhateverTheFirstDoes) {
     // The first finger holds the swimmer up through its death: the boats and junk at the surface end it.
     const engine::Vec2 water{960.0f, 800.0f};
     finger(K::Down, 1, water);
-    auto endPanel = [&]() -> std::string {
-        for (int i = 0; i < 60 * 60; ++i) {
-            frames(1);
-            for (const char* panel : {"GameOverMenu", "HighScoreMenu"})
-                if (named(panel).activeInHierarchy()) return panel;
-        }
-        ADD_FAILURE() << "no end-of-run panel within a minute";
-        return "";
-    };
     struct Case {
         const char* what;
         bool firstLiftsMeanwhile;
@@ -240,7 +222,7 @@ TEST_F(MainSceneTest, ASecondFingerPlaysAgainWhateverTheFirstDoes) {
     for (const Case& k : {Case{"the first finger rests on the screen", false},
                           Case{"the first finger lifts while the second is on play again", true}}) {
         SCOPED_TRACE(k.what);
-        const std::string panel = endPanel();
+        const std::string panel = endOfRunPanel();
         ASSERT_FALSE(panel.empty());
         ASSERT_FALSE(GameManager::Instance->GamePlaying);
         const auto again = pressPoint(button(panel + "Replay"));
