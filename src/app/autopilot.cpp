@@ -6,7 +6,6 @@
 #include "app/clicks.h"
 #include "engine/runtime.h"
 #include "engine/draw/sprite_renderer.h"
-#include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "player/bubble_control.h"
 #include "world/coin_control.h"
@@ -30,8 +29,7 @@ bool clickAction(engine::Runtime& runtime, const char* name) {
     c.target = ScriptCommand::Target::Action;
     c.text = name;
     // Pressed as a finger would, so a button under another panel is not pressed through it.
-    const engine::Button* b = findCommandButton(runtime, c);
-    return b != nullptr && pressButton(runtime, *b);
+    return !pressCommandButton(runtime, c).has_value();
 }
 } // namespace
 

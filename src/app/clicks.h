@@ -3,25 +3,19 @@
 // next frame, so a recording of the session holds them and replays them.
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include "app/script.h"
 #include "engine/runtime.h"
 
-namespace engine {
-class Button;
-}
+#include <optional>
+#include <string>
 
 class ClickQueue : public engine::System {
 public:
-    // Finds the button now and presses it in the next frame; the error says why it cannot (none shown,
-    // or hidden under another widget everywhere).
+    // Finds the button now and presses it in the next frame; the error says why it cannot.
     std::optional<std::string> queue(engine::Runtime& runtime, const ScriptCommand& command);
 };
 
-// The first button in scene order, active in the hierarchy, that a click command names (null: none).
-engine::Button* findCommandButton(const engine::Runtime& runtime, const ScriptCommand& command);
-// Presses and releases the button in the next frame at a point a press reaches; false when no point of it
-// does (it is covered).
-bool pressButton(engine::Runtime& runtime, const engine::Button& button);
+// Presses and releases, in the next frame, the one button the command names that a finger could reach.
+// A fault when none is active, when every one it names is covered (naming them), or when a press
+// reaches more than one (naming them: a name two answers share must not pick one of them).
+std::optional<std::string> pressCommandButton(engine::Runtime& runtime, const ScriptCommand& command);

@@ -80,6 +80,8 @@ void Recorder::frame(const engine::Runtime& runtime, double seconds) {
             appendDouble(line_, e.position.x);
             line_ += ',';
             appendDouble(line_, e.position.y);
+            // A finger's press carries its id (fingers press on their own); the mouse's has none.
+            if (e.source == engine::TouchSource::Finger) line_ += ',' + std::to_string(e.id);
             line_ += ']';
         }
         line_ += ']';
@@ -165,11 +167,16 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
         if (j.contains("ptr")) {
             if (!j["ptr"].is_array()) return fault("ptr: expected a list of presses");
             for (const auto& p : j["ptr"]) {
-                if (!p.is_array() || p.size() != 3 || !p[0].is_string() || !pixels(p[1]) || !pixels(p[2]) ||
-                    (p[0] != "d" && p[0] != "u"))
-                    return fault("ptr: expected [\"d\" or \"u\", x, y]");
-                f.pointers.push_back({p[0] == "d" ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up,
-                                      {p[1].get<float>(), p[2].get<float>()}});
+                if (!p.is_array() || (p.size() != 3 && p.size() != 4) || !p[0].is_string() || !pixels(p[1]) ||
+                    !pixels(p[2]) || (p[0] != "d" && p[0] != "u") || (p.size() == 4 && !p[3].is_number_integer()))
+                    return fault("ptr: expected [\"d\" or \"u\", x, y] or, for a finger, [\"d\" or \"u\", x, y, id]");
+                engine::PointerEvent e{p[0] == "d" ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up,
+                                       {p[1].get<float>(), p[2].get<float>()}};
+                if (p.size() == 4) {
+                    e.source = engine::TouchSource::Finger;
+                    e.id = p[3].get<std::int64_t>();
+                }
+                f.pointers.push_back(e);
             }
         }
         rec.frames.push_back(std::move(f));

@@ -67,14 +67,18 @@ std::variant<Script, std::string> parseScript(std::string_view text, const std::
             } else if (w.size() == 3 && w[1] == "action") {
                 c.target = ScriptCommand::Target::Action;
                 c.text = w[2];
+            } else if (w.size() >= 3 && w[1] == "button") {
+                // A scene path as the faults print it; a name with a space in it ("Main Camera") keeps one.
+                c.target = ScriptCommand::Target::Button;
+                for (std::size_t i = 2; i < w.size(); ++i) c.text += (i > 2 ? " " : "") + w[i];
             } else if (w.size() == 3 && (w[1] == "skin-buy" || w[1] == "skin-select" || w[1] == "leaf-buy")) {
                 c.target = w[1] == "skin-buy"      ? ScriptCommand::Target::SkinBuy
                            : w[1] == "skin-select" ? ScriptCommand::Target::SkinSelect
                                                    : ScriptCommand::Target::LeafBuy;
                 if (!wholeNumber(w[2], c.number)) return fault("\"click " + w[1] + "\" needs an index of 0 or more");
             } else {
-                return fault("\"click\" needs \"action NAME\", \"skin-buy I\", \"skin-select I\", \"leaf-buy I\" or "
-                             "\"grant\"");
+                return fault("\"click\" needs \"action NAME\", \"button PATH\", \"skin-buy I\", \"skin-select I\", "
+                             "\"leaf-buy I\" or \"grant\"");
             }
         } else if (verb == "until") {
             c.kind = ScriptCommand::Kind::Until;

@@ -10,19 +10,19 @@ struct ScriptCommand {
     enum class Kind {
         Frames,     // frames N
         Touch,      // touch N
-        Click,      // click action NAME | skin-buy I | skin-select I | leaf-buy I | grant
+        Click,      // click action NAME | button PATH | skin-buy I | skin-select I | leaf-buy I | grant
         Until,      // until TYPE NAME [max N]
         AppPause,   // app pause
         AppResume,  // app resume
         Screenshot, // screenshot NAME
         Quit,       // quit
     };
-    enum class Target { Action, SkinBuy, SkinSelect, LeafBuy, Grant };
+    enum class Target { Action, Button, SkinBuy, SkinSelect, LeafBuy, Grant };
 
     Kind kind = Kind::Frames;
     Target target = Target::Action;
     long long number = 0; // frames, touches, index, or the frame limit of until
-    std::string text;     // action name, screenshot name, or the record type of until
+    std::string text;     // action name, button path, screenshot name, or the record type of until
     std::string name;     // the record name of until
     int line = 0;
 };

@@ -11,13 +11,19 @@
 
 namespace engine {
 
+// What holds a touch in the window: each finger by its id, the mouse button, the space bar.
+enum class TouchSource { Finger, Mouse, Key };
+
+// A press or release of one pointer: a finger (by its id) or the mouse button. Script clicks and the
+// autopilot press as the mouse does.
 struct PointerEvent {
     enum class Kind { Down, Up } kind = Kind::Down;
     Vec2 position; // pixels of the letterboxed view, origin top-left
-};
+    TouchSource source = TouchSource::Mouse;
+    std::int64_t id = 0; // the finger's id; 0 for the mouse
 
-// What holds a touch in the window: each finger by its id, the mouse button, the space bar.
-enum class TouchSource { Finger, Mouse, Key };
+    bool samePointer(const PointerEvent& o) const { return source == o.source && id == o.id; }
+};
 
 class Input {
 public:

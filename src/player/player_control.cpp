@@ -118,11 +118,10 @@ void PlayerControl::SendSuffocate() {
 }
 
 void PlayerControl::ResetPlayer() {
-    // Back at the start place upright and still, and out of any run: after a death the swimmer lies on
-    // the floor tilted down, and a run left from the pause screen would keep it alive on the title.
+    // Out of the run: home from the pause screen leaves a run that is under way, and the swimmer would
+    // stay alive on the title (a touch there would push it). Velocity and tilt are left to the damping
+    // and the easing back to level.
     setAlive(false);
-    rigidbodyComponent->setVelocity({0.0f, 0.0f});
-    rotationZ = 0.0f;
     rigidbodyComponent->setGravityScale(0.0f);
     object().setPosition({normalPosition.x, normalPosition.y, 0.0f});
     rigidbodyComponent->setRotation(0.0f);

@@ -29,12 +29,22 @@ void BuyButtonBase::setUp(bool catalogueFound, std::string_view catalogueName) {
 }
 
 void BuyButtonBase::onEnable() {
-    if (ready()) showOwnership(owned());
+    if (!ready()) return;
+    showOwnership(owned());
+    // A flash cut short when the shop closed (its routine ended with the panel) leaves no red price.
+    if (flashes_ > 0) {
+        flashes_ = 0;
+        purchaseButton->getComponent<engine::Image>()->color = engine::kWhite;
+    }
 }
 
 void BuyButtonBase::onFrame() {
     // Read each frame the shop is shown: runs, the developer grant and the other shop change the total.
-    if (ready()) pButton->dimmed = GameManager->getCoinsTotal() < cost;
+    updateDim();
+}
+
+void BuyButtonBase::updateDim() {
+    if (ready()) pButton->dimmed = flashes_ == 0 && GameManager->getCoinsTotal() < cost;
 }
 
 void BuyButtonBase::showOwnership(bool owned) {
@@ -71,6 +81,10 @@ engine::Routine BuyButtonBase::TurnRed() {
     // Each refusal runs its own flash; overlapping ones all end on white.
     engine::Image* picture = purchaseButton->getComponent<engine::Image>();
     picture->color = kRefusal;
+    ++flashes_;
+    updateDim();
     co_await engine::WaitSeconds{kRefusalSeconds};
     picture->color = engine::kWhite;
+    --flashes_;
+    updateDim(); // dimmed again in the frame the flash ends, not one frame later
 }

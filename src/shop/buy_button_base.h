@@ -43,6 +43,9 @@ protected:
     void onEnable() override;
     // Dims the price while the stored coin total is below it (a tap on it still refuses).
     void onFrame() override;
+    // Dimmed while the total is short of the price, except during a refusal flash: the flash's colour is
+    // seen at full strength.
+    void updateDim();
     void showOwnership(bool owned);
     // The coin test: with fewer coins than the price, plays the refusal and returns false.
     bool affordable();
@@ -64,6 +67,7 @@ protected:
     engine::SceneObject* doneButton = nullptr;
     engine::Button* pButton = nullptr;
     engine::Button::ListenerId action = 0;
+    int flashes_ = 0; // refusal flashes running now
     ::GameManager* GameManager = nullptr;
     ::AudioManager* Audio = nullptr;
 

@@ -2,7 +2,6 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
-#include "player/player_control.h"
 #include "world/scene_admin.h"
 
 namespace {
@@ -198,8 +197,7 @@ void MenuManager::LoadHighScoreMenu() {
 
 void MenuManager::Replay() {
     if (auto* admin = findObjectOfType<SceneAdmin>()) admin->ResetScenes();
-    // The next run starts where a run from the title does, not on the sea floor where the swimmer died.
-    if (auto* swimmer = findObjectOfType<PlayerControl>()) swimmer->ResetPlayer();
+    // The swimmer is not put back: the next run goes on from where it lies.
     sendMessage(object(), "StartGame");
 }
 

@@ -25,7 +25,9 @@ TEST(RecordingTextTest, BadRecordingsNameTheLineAndTheReason) {
         {header + "{\"dt\":0.1,\"touch\":0,\"view\":[1e300,720]}\n",
          "r.rec:2: view: expected [width, height]"},
         {header + "{\"dt\":0.1,\"touch\":0,\"ptr\":[[\"d\",1e300,0]]}\n",
-         "r.rec:2: ptr: expected [\"d\" or \"u\", x, y]"},
+         "r.rec:2: ptr: expected [\"d\" or \"u\", x, y] or, for a finger, [\"d\" or \"u\", x, y, id]"},
+        {header + "{\"dt\":0.1,\"touch\":0,\"ptr\":[[\"d\",1,2,\"f\"]]}\n",
+         "r.rec:2: ptr: expected [\"d\" or \"u\", x, y] or, for a finger, [\"d\" or \"u\", x, y, id]"},
         {header + "{\"dt\":1e999,\"touch\":0}\n", "r.rec:2: the number 1e999 is out of range"},
     };
     for (const auto& [text, message] : cases) {
@@ -38,4 +40,15 @@ TEST(RecordingTextTest, BadRecordingsNameTheLineAndTheReason) {
     EXPECT_EQ(std::get<Recording>(good).header.seed, 3u);
     ASSERT_EQ(std::get<Recording>(good).frames.size(), 1u);
     EXPECT_EQ(std::get<Recording>(good).frames[0].touches, 2);
+
+    // A press without an id is the mouse's (script clicks, and recordings from before fingers had ids); a
+    // finger's carries its id.
+    const auto presses = readRecordingText(header + "{\"dt\":0.1,\"touch\":1,\"ptr\":[[\"d\",1,2],[\"u\",3,4,7]]}", "r.rec");
+    ASSERT_TRUE(std::holds_alternative<Recording>(presses)) << std::get<std::string>(presses);
+    const auto& p = std::get<Recording>(presses).frames.at(0).pointers;
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].source, engine::TouchSource::Mouse);
+    EXPECT_EQ(p[1].source, engine::TouchSource::Finger);
+    EXPECT_EQ(p[1].id, 7);
+    EXPECT_EQ(p[1].kind, engine::PointerEvent::Kind::Up);
 }

@@ -8,11 +8,11 @@
 TEST(ScriptTest, CommandsParseWithCommentsAndBlankLines) {
     const auto parsed = parseScript("# start a run\n\nclick action LoadPlayMenu\ntouch 1  # hold\nframes 30\n"
                                     "until event GameManager.OnGameStop max 20000\nclick skin-buy 3\nclick grant\n"
-                                    "app pause\nscreenshot run-1\nquit",
+                                    "app pause\nscreenshot run-1\nquit\nclick button Main Camera/Canvas/A B\n",
                                     "s.txt");
     ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<std::string>(parsed);
     const auto& c = std::get<Script>(parsed).commands;
-    ASSERT_EQ(c.size(), 9u);
+    ASSERT_EQ(c.size(), 10u);
     EXPECT_EQ(c[0].kind, ScriptCommand::Kind::Click);
     EXPECT_EQ(c[0].text, "LoadPlayMenu");
     EXPECT_EQ(c[0].line, 3);
@@ -25,6 +25,8 @@ TEST(ScriptTest, CommandsParseWithCommentsAndBlankLines) {
     EXPECT_EQ(c[4].number, 3);
     EXPECT_EQ(c[5].target, ScriptCommand::Target::Grant);
     EXPECT_EQ(c[7].text, "run-1");
+    EXPECT_EQ(c[9].target, ScriptCommand::Target::Button);
+    EXPECT_EQ(c[9].text, "Main Camera/Canvas/A B") << "a path keeps the spaces of its names";
 }
 
 TEST(ScriptTest, FaultsNameTheFileAndLine) {
@@ -33,6 +35,7 @@ TEST(ScriptTest, FaultsNameTheFileAndLine) {
         {"frames 10\nframes -1\n", "s.txt:2: "},
         {"touch many", "s.txt:1: "},
         {"click action", "s.txt:1: "},
+        {"click button", "s.txt:1: "},
         {"click leaf-buy x", "s.txt:1: "},
         {"until event", "s.txt:1: "},
         {"until event A.B max 0", "s.txt:1: "},

@@ -62,6 +62,54 @@ TEST_F(ScriptedClicksTest, AButtonUnderAnotherPanelIsAFaultOfTheLineThatClicksIt
         << err;
 }
 
+TEST_F(ScriptedClicksTest, AnActionPressesTheOneButtonAFingerCouldReachThatHasIt) {
+    const fs::path trace = dir / "t.jsonl";
+    const std::string question = "frames 80\nclick grant\nframes 3\nclick action LoadSettingsMenu\nframes 5\n"
+                                 "click action LoadResetQuestion\nframes 5\n";
+    // Both answers close the question: the name is refused, naming both, and nothing is reset.
+    EXPECT_EQ(run("--dev --script " + script(question + "click action UnloadResetQuestion\nframes 5\n") + " --trace " +
+                  trace.string()),
+              2);
+    EXPECT_NE(err.find(":8: a press reaches more than one of the buttons it names: "
+                       "\"Canvas/SettingsMenu/ResetQuestion/ResetYes\" and "
+                       "\"Canvas/SettingsMenu/ResetQuestion/ResetNo\" (click button PATH names one)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(read(trace).find("\"key\":\"CoinsTotal\",\"value\":0"), std::string::npos) << "nothing reset";
+
+    // The click sound is bound on the covered reset button and on "No" over it: "No" is pressed, and the
+    // question, closed, lets the reset button be pressed again. Then "Yes" by its path resets.
+    ASSERT_EQ(run("--dev --script " +
+                      script(question + "click action ClickSound\nframes 5\nclick action LoadResetQuestion\n"
+                                        "frames 5\nclick button Canvas/SettingsMenu/ResetQuestion/ResetYes\n"
+                                        "frames 5\n") +
+                      " --trace " + trace.string(),
+                  "data-2"),
+              0)
+        << err;
+    const std::string t = read(trace);
+    const auto granted = t.find("\"key\":\"CoinsTotal\",\"value\":1000");
+    ASSERT_NE(granted, std::string::npos);
+    EXPECT_NE(t.find("\"key\":\"CoinsTotal\",\"value\":0", granted), std::string::npos) << "yes resets";
+
+    // With the skin shop open, its own leaf tab is the one over it: the shop's covered tab is passed by.
+    EXPECT_EQ(run("--script " + script("frames 80\nclick action LoadStore\nframes 5\nclick action LoadSkinShop\n"
+                                       "frames 5\nclick action LoadLeafShop\nframes 5\nclick leaf-buy 0\nframes 5\n"),
+                  "data-3"),
+              0)
+        << err;
+
+    // A path goes through the hit test too; a path that names no shown button says so.
+    EXPECT_EQ(run("--dev --script " + script(question + "click button Canvas/SettingsMenu/SettingsBack\n"), "data-4"),
+              2);
+    EXPECT_NE(err.find("the button \"Canvas/SettingsMenu/SettingsBack\" is covered: no press reaches it"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(run("--script " + script("frames 80\nclick button Canvas/PauseMenu/ResumeButton\n"), "data-5"), 2);
+    EXPECT_NE(err.find(":2: no active button at the path \"Canvas/PauseMenu/ResumeButton\""), std::string::npos)
+        << err;
+}
+
 TEST_F(ScriptedClicksTest, ARecordedSessionWithClicksReplaysToTheSameTrace) {
     const std::string s = script("frames 80\nclick action LoadPlayMenu\ntouch 1\nframes 40\nclick action LoadPauseMenu\n"
                                  "frames 5\nclick action LoadStartMenu\nframes 5\nclick grant\nclick action LoadStore\n"

@@ -2,6 +2,7 @@
 // handlers, the score-counter flag, and the music and sound toggles with the game reset.
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "engine/log.h"
 #include "engine/scene_file.h"
 #include "player/player_control.h"
 #include "support/event_access.h"
@@ -125,6 +126,17 @@ TEST_F(AudioManagerTest, TheFirstRecordOfANameWinsAndUnknownNamesDoNothing) {
     audio.Play("click"); // names are compared exactly, case included
     audio.StopSound("Nothing");
     EXPECT_EQ(audio.FindSound("Nothing"), nullptr);
+    // A volume for a name the table lacks changes nothing and is said once in the process.
+    std::vector<std::string> said;
+    engine::setLogSink([&](std::string_view line) { said.emplace_back(line); });
+    audio.SetVolume("NoSuchSound", 0.123f);
+    const std::size_t first = said.size();
+    audio.SetVolume("NoSuchSound", 0.123f);
+    engine::setLogSink(nullptr);
+    EXPECT_LE(first, 1u);
+    EXPECT_EQ(said.size(), first) << "said once";
+    for (const Sound& s : audio.Sounds)
+        EXPECT_NE(s.source->volume(), 0.123f) << s.name;
     EXPECT_TRUE(trace.records().empty());
 }
 
@@ -181,6 +193,18 @@ TEST_F(AudioManagerTest, GameEventsAndNamedMessagesPlayTheirSounds) {
         EXPECT_EQ(trace.sounds(), c.sounds);
     }
     EXPECT_FALSE(playing("alarm"));
+}
+
+TEST_F(AudioManagerTest, ADeathBuzzesADeviceThatCanWhileSoundIsOn) {
+    AudioManager& audio = load();
+    std::vector<double> buzzes;
+    rt().setVibrator([&](double seconds) { buzzes.push_back(seconds); });
+    raise(PlayerControl::OnPlayerDead);
+    EXPECT_EQ(buzzes, (std::vector<double>{AudioManager::kDeathBuzz}));
+    // With the sound toggle off the death is silent and not felt either.
+    audio.SetSound(false);
+    raise(PlayerControl::OnPlayerDead);
+    EXPECT_EQ(buzzes.size(), 1u);
 }
 
 TEST_F(AudioManagerTest, TheMusicSwapsBetweenTheTitleAndTheRunAndTheScoreCounterFlagFollows) {

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace engine;
@@ -253,6 +254,54 @@ TEST_F(UiTest, AClickIsAPressAndAReleaseOnTheSameButton) {
     rt.clock().setTimeScale(0.0f);
     tap(in, in);
     EXPECT_EQ(g_calls.size(), 1u);
+}
+
+TEST_F(UiTest, EachFingerPressesOnItsOwnWhateverTheOthersDo) {
+    SceneObject& c = canvas();
+    Button& b = button(c, "ok");
+    const Vec2 on{640, 360}, off{100, 100};
+    auto finger = [&](PointerEvent::Kind kind, std::int64_t id, Vec2 at) {
+        rt.input().pushPointer({kind, at, TouchSource::Finger, id});
+    };
+    using K = PointerEvent::Kind;
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<K, std::int64_t, Vec2>> steps; // one frame each
+        int clicks;
+    };
+    const Case cases[] = {
+        {"the first finger lifts while the second is on the button",
+         {{K::Down, 1, off}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}}, 1},
+        {"a third finger lands elsewhere while the second is on the button",
+         {{K::Down, 2, on}, {K::Down, 3, off}, {K::Up, 2, on}, {K::Up, 3, off}}, 1},
+        {"both fingers on the button: each press and release is a click",
+         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, on}, {K::Up, 2, on}}, 2},
+        {"one finger slides off: only the other clicks",
+         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}}, 1},
+        {"a finger released on the button it did not press on",
+         {{K::Down, 1, on}, {K::Down, 2, off}, {K::Up, 2, on}, {K::Up, 1, off}}, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        g_calls.clear();
+        for (const auto& [kind, id, at] : k.steps) {
+            finger(kind, id, at);
+            rt.frame(0.02);
+        }
+        EXPECT_EQ(g_calls.size(), static_cast<std::size_t>(k.clicks));
+        EXPECT_FALSE(b.pressed());
+    }
+    // The mouse and a finger of id 0 are two pointers; the button looks held while either holds it.
+    g_calls.clear();
+    press(on);
+    finger(K::Down, 0, on);
+    release(off);
+    rt.frame(0.02);
+    EXPECT_TRUE(b.pressed()) << "the finger still holds it";
+    finger(K::Up, 0, on);
+    rt.frame(0.02);
+    EXPECT_FALSE(b.pressed());
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"ok.click"}));
 }
 
 TEST_F(UiTest, HiddenPanelsBlockersAndDisabledButtonsTakeNoClicks) {

@@ -80,6 +80,10 @@ TEST(InputFeeder, PressesLandInViewPixels) {
     EXPECT_EQ(events[1].kind, PointerEvent::Kind::Up);
     EXPECT_EQ(events[1].position, (Vec2{20, 20}));
     EXPECT_EQ(events[2].position, (Vec2{200, 300}));
+    // Each press says whose it is: a finger by its id, so fingers press buttons on their own.
+    EXPECT_EQ(events[0].source, engine::TouchSource::Mouse);
+    EXPECT_EQ(events[2].source, engine::TouchSource::Finger);
+    EXPECT_EQ(events[2].id, 1);
 }
 
 TEST(InputFeeder, EscapeIsBackOncePerPress) {

@@ -254,7 +254,7 @@ TEST_F(SwimmerTest, SurfaceContactsAreReportedEvenWhileResting) {
     EXPECT_EQ(count(trace, "PlayerControl.LeaveSurface"), 1u);
 }
 
-TEST_F(SwimmerTest, TheStartMenuPutsItBackUprightStillAndOutOfTheRun) {
+TEST_F(SwimmerTest, TheStartMenuPutsItBackWhileARestartedRunGoesOnFromWhereItLies) {
     load();
     steps(1);
     raise(MenuManager::OnStartMenu);
@@ -267,31 +267,37 @@ TEST_F(SwimmerTest, TheStartMenuPutsItBackUprightStillAndOutOfTheRun) {
     const float deadTilt = control->tilt();
     ASSERT_LT(deadTilt, 0.0f);
 
-    // Again without the start menu: alive where it is.
+    // Again without the start menu: alive where it is, with the tilt it had.
     const float where = y();
     startRun();
     EXPECT_TRUE(control->isAlive());
     EXPECT_FLOAT_EQ(y(), where);
+    EXPECT_FLOAT_EQ(control->tilt(), deadTilt);
     EXPECT_EQ(animation->state(), "Swim");
 
-    // The start menu during a run (home from the pause screen): back at the start, level and still,
-    // and no longer in the run, so a touch on the title pushes nothing.
+    // The start menu during a run (home from the pause screen): back at the start place and out of the
+    // run, so a touch on the title pushes nothing; the velocity and the tilt are left as they are.
     rt().input().setTouchCount(1);
     steps(10);
-    ASSERT_GT(control->tilt(), 0.0f);
-    ASSERT_GT(body->velocity().y, 0.0f);
+    const float risingTilt = control->tilt();
+    const engine::Vec2 risingVelocity = body->velocity();
+    ASSERT_GT(risingTilt, 0.0f);
+    ASSERT_GT(risingVelocity.y, 0.0f);
     raise(MenuManager::OnStartMenu);
     EXPECT_FLOAT_EQ(body->gravityScale(), 0.0f);
     EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f);
     EXPECT_EQ(control->speed, (engine::Vec2{0.0f, 3.0f}));
     EXPECT_FALSE(control->isAlive());
-    EXPECT_EQ(control->tilt(), 0.0f);
-    EXPECT_EQ(body->velocity(), (engine::Vec2{0.0f, 0.0f}));
+    EXPECT_EQ(control->tilt(), risingTilt);
+    EXPECT_EQ(body->velocity(), risingVelocity);
     EXPECT_EQ(animation->state(), "Idle");
     EXPECT_EQ(swimmer->position().xy(), (engine::Vec2{-4.0f, 0.0f}));
-    steps(20);
-    EXPECT_FLOAT_EQ(swimmer->position().y, 0.0f) << "the held touch pushes a swimmer out of the run";
-    EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f);
+    // The velocity it had is damped away (it reaches exactly 0 after some 27 steps, and the tilt then
+    // eases back to level), and the held touch pushes a swimmer out of the run not at all.
+    steps(40);
+    EXPECT_NEAR(swimmer->position().y, 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(control->tilt(), 0.0f) << "the tilt eases back to level";
+    EXPECT_FLOAT_EQ(swimmer->rotation(), 0.0f) << "frozen: the tilt easing back does not turn it";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -82,7 +83,7 @@ TEST_F(LoadingTest, ABrokenMainSceneIsReportedAndEndsTheProgram) {
     EXPECT_EQ(rt().routineCount(), 0u); // the loading routine ended instead of waiting for ever
 }
 
-TEST_F(LoadingTest, TheCameraFitsTheAspectRatioOnce) {
+TEST_F(LoadingTest, TheCameraFitsTheAspectRatioAndEachNewShapeOfTheView) {
     struct Case {
         engine::Vec2 view;
         float x;
@@ -155,6 +156,10 @@ TEST_F(GrantTest, EachClickAddsAThousandCoinsInMemoryAndInTheStore) {
     find("StartMenu").setActive(false);
     find("StartMenu").setActive(true);
     EXPECT_EQ(total.text, "3000");
+    // Near the largest integer the total stops there instead of wrapping to a negative one.
+    game().CoinsTotal = std::numeric_limits<int>::max() - 10;
+    click("Grant");
+    EXPECT_EQ(rt().store().getInt("CoinsTotal"), std::numeric_limits<int>::max());
 }
 
 TEST_F(GrantTest, APlayersGameHasNoGrantButton) {

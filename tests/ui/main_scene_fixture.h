@@ -74,6 +74,16 @@ protected:
         return out;
     }
     int coins() { return rt().store().getInt("CoinsTotal", 0); }
+    // Runs frames until the run's end-of-run panel shows (at most a minute of play): its name, or empty.
+    std::string endOfRunPanel() {
+        for (int i = 0; i < 60 * 60; ++i) {
+            frames(1);
+            for (const char* panel : {"GameOverMenu", "HighScoreMenu"})
+                if (named(panel).activeInHierarchy()) return panel;
+        }
+        ADD_FAILURE() << "no end-of-run panel within a minute";
+        return "";
+    }
 
     engine::UiSystem* ui = nullptr;
 };

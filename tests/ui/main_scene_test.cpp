@@ -1,7 +1,11 @@
 // What a player touches in the game's own main scene: every button on every screen takes a press
 // somewhere and is big enough for a thumb, the shops' pictures take no presses meant for the buttons under
-// them, a tap on an item's card does what its price button does, and a price out of reach looks it.
+// them, a tap on an item's card does what its price button does, a price out of reach looks it, and play
+// again goes on from where the swimmer lies while a run from the title starts at its start place.
 #include "ui/main_scene_fixture.h"
+#include "engine/ui/image.h"
+#include "player/player_control.h"
+#include "shop/buy_button_base.h"
 #include "shop/obstacle_manager.h"
 #include "shop/skin_manager.h"
 #include "ui/menu_manager.h"
@@ -135,12 +139,98 @@ TEST_F(MainSceneTest, APriceThePlayerCannotAffordLooksDimmedAndStillRefuses) {
     EXPECT_TRUE(price.dimmed);
     EXPECT_NE(price.tint(), engine::kWhite);
     TraceCapture trace(rt());
+    const engine::Image& picture = *named("Skin1Price").getComponent<engine::Image>();
     press("Skin1Price");
     EXPECT_EQ(trace.sounds(), std::vector<std::string>({"play cantBuy"}));
+    // The refusal flash is drawn at full strength: the dim is lifted while it lasts, and comes back with
+    // the white at its end.
+    EXPECT_EQ(picture.color, BuyButtonBase::kRefusal);
+    EXPECT_FALSE(price.dimmed);
+    EXPECT_EQ(price.tint(), engine::kWhite);
+    frames(11); // just over 0.2 s after the tap, with the 3 frames of the press
+    EXPECT_EQ(picture.color, engine::kWhite);
+    EXPECT_TRUE(price.dimmed);
+    // A flash cut short by leaving the shop leaves no red price for the next visit.
+    press("Skin1Price");
+    ASSERT_EQ(picture.color, BuyButtonBase::kRefusal);
+    press("ShopBack");
+    press("ShopButton");
+    press("SkinTab");
+    EXPECT_EQ(picture.color, engine::kWhite);
+    frames(1);
+    EXPECT_TRUE(price.dimmed);
     // The total reaching the price (a run's coins, the developer grant) brightens it the next frame.
     rt().store().setInt("CoinsTotal", cost);
     frames(1);
     EXPECT_FALSE(price.dimmed);
     EXPECT_EQ(price.tint(), engine::kWhite);
     EXPECT_TRUE(button("Skin3Price").dimmed) << "skin 3 costs more";
+}
+
+TEST_F(MainSceneTest, PlayAgainGoesOnFromTheSandWhileARunFromTheTitleStartsAtTheStartPlace) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    engine::SceneObject& swimmer = *rt().findWithTag("Player");
+    const PlayerControl& control = *swimmer.getComponent<PlayerControl>();
+    const engine::Vec2 start = swimmer.position().xy();
+    // A run without a touch: the swimmer sinks to the sand and dies there (an obstacle or its air).
+    press("PlayButton");
+    ASSERT_TRUE(control.isAlive());
+    const std::string panel = endOfRunPanel();
+    ASSERT_FALSE(panel.empty());
+    ASSERT_FALSE(control.isAlive());
+    const float sand = swimmer.position().y;
+    ASSERT_LT(sand, start.y - 3.0f) << "it lies on the sea floor, far below its start place";
+
+    // Play again: the next run starts on the sand, where the swimmer lies.
+    press(panel + "Replay");
+    ASSERT_TRUE(GameManager::Instance->GamePlaying);
+    EXPECT_TRUE(control.isAlive());
+    // (The press runs a few frames, in which a swimmer sinks some hundredths of a unit.)
+    EXPECT_NEAR(swimmer.position().y, sand, 0.2f);
+    EXPECT_EQ(swimmer.position().x, start.x);
+
+    // Home from the end of that run, then play: from the title the run starts at the start place.
+    const std::string again = endOfRunPanel();
+    ASSERT_FALSE(again.empty());
+    press(again + "Home");
+    ASSERT_TRUE(named("StartMenu").activeInHierarchy());
+    EXPECT_NEAR(swimmer.position().y, start.y, 0.01f) << "back at the start place on the title";
+    press("PlayButton");
+    EXPECT_TRUE(control.isAlive());
+    EXPECT_NEAR(swimmer.position().y, start.y, 0.2f);
+}
+
+TEST_F(MainSceneTest, ASecondFingerPlaysAgainWhateverTheFirstDoes) {
+    ASSERT_NO_FATAL_FAILURE(load());
+    press("PlayButton");
+    auto finger = [&](engine::PointerEvent::Kind kind, std::int64_t id, engine::Vec2 at) {
+        if (kind == engine::PointerEvent::Kind::Down)
+            rt().input().touchDown(engine::TouchSource::Finger, id);
+        else
+            rt().input().touchUp(engine::TouchSource::Finger, id);
+        rt().input().pushPointer({kind, at, engine::TouchSource::Finger, id});
+        frames(2);
+    };
+    using K = engine::PointerEvent::Kind;
+    // The first finger holds the swimmer up through its death: the boats and junk at the surface end it.
+    const engine::Vec2 water{960.0f, 800.0f};
+    finger(K::Down, 1, water);
+    struct Case {
+        const char* what;
+        bool firstLiftsMeanwhile;
+    };
+    for (const Case& k : {Case{"the first finger rests on the screen", false},
+                          Case{"the first finger lifts while the second is on play again", true}}) {
+        SCOPED_TRACE(k.what);
+        const std::string panel = endOfRunPanel();
+        ASSERT_FALSE(panel.empty());
+        ASSERT_FALSE(GameManager::Instance->GamePlaying);
+        const auto again = pressPoint(button(panel + "Replay"));
+        ASSERT_TRUE(again.has_value());
+        finger(K::Down, 2, *again);
+        if (k.firstLiftsMeanwhile) finger(K::Up, 1, water);
+        finger(K::Up, 2, *again);
+        EXPECT_TRUE(GameManager::Instance->GamePlaying);
+        EXPECT_TRUE(named("PlayMenu").activeInHierarchy());
+    }
 }

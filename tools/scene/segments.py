@@ -215,8 +215,8 @@ def segment_list():
     # obstacle at its depth, or passes a unit clear of it. The sand is free to rest on except in the two
     # segments that teach to mind it (Barrels and NarrowPass). The last one is the one a new player meets
     # worst (its wreck ends every rest on the sand): the conveyor never draws the last segment of its pool
-    # among the first eight of a run, and later only about half as often as the others, so a run's first
-    # half minute is the gentler ones.
+    # among the first ten of a run (later as often as the others), so a run's first half minute is the
+    # gentler ones.
     return [
         segment("S0-FishSchool", [
             spawn("Spawn", fish("FishA", 3.0, -0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),

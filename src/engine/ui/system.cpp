@@ -107,22 +107,32 @@ Button* UiSystem::backButton(const Runtime& rt) const {
     return nullptr;
 }
 
+void UiSystem::release(std::size_t index) {
+    Button* b = presses_[index].button;
+    presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(index));
+    const bool held = std::any_of(presses_.begin(), presses_.end(), [b](const Press& p) { return p.button == b; });
+    if (!held) b->setPressed(false);
+}
+
 void UiSystem::input(Runtime& rt) {
-    if (pressed_ != nullptr && !pressed_->clickable()) {
-        pressed_->setPressed(false);
-        pressed_ = nullptr;
+    // A button hidden or disabled while held is let go.
+    for (std::size_t i = presses_.size(); i-- > 0;) {
+        if (!presses_[i].button->clickable()) release(i);
     }
     for (const PointerEvent& e : rt.input().pointerEvents()) {
+        const auto mine = std::find_if(presses_.begin(), presses_.end(),
+                                       [&](const Press& p) { return p.pointer.samePointer(e); });
+        Button* held = mine != presses_.end() ? mine->button : nullptr;
+        // A second down of the same pointer (its release was never seen) starts afresh.
+        if (mine != presses_.end()) release(static_cast<std::size_t>(mine - presses_.begin()));
         Button* under = buttonAt(rt, e.position);
         if (e.kind == PointerEvent::Kind::Down) {
-            if (pressed_ != nullptr) pressed_->setPressed(false);
-            pressed_ = under;
-            if (pressed_ != nullptr) pressed_->setPressed(true);
+            if (under != nullptr) {
+                presses_.push_back({e, under});
+                under->setPressed(true);
+            }
             continue;
         }
-        Button* held = pressed_;
-        if (held != nullptr) held->setPressed(false);
-        pressed_ = nullptr;
         // A release off the button it was pressed on cancels the click.
         if (held != nullptr && held == under) held->click();
     }
@@ -132,7 +142,7 @@ void UiSystem::input(Runtime& rt) {
 }
 
 void UiSystem::forget(Component& component) {
-    if (pressed_ == &component) pressed_ = nullptr;
+    std::erase_if(presses_, [&](const Press& p) { return p.button == &component; });
     for (Button* b : Button::all())
         b->forget(component);
 }

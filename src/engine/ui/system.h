@@ -1,8 +1,11 @@
 // The UI's part in the frame: turns the frame's pointer presses and releases into button clicks, and the
-// back key into a click of the topmost back button. Widgets are searched in drawing order, topmost first:
-// canvases by sort order then scene order, widgets by scene order inside them.
+// back key into a click of the topmost back button. Each pointer (each finger, the mouse) presses on its
+// own: its press and release on one button is a click whatever the other fingers do meanwhile. Widgets
+// are searched in drawing order, topmost first: canvases by sort order then scene order, widgets by scene
+// order inside them.
 #pragma once
 
+#include "engine/input.h"
 #include "engine/math.h"
 #include "engine/runtime.h"
 
@@ -29,13 +32,17 @@ public:
     std::optional<Vec2> pressPoint(const Runtime& rt, const Button& button) const;
     // The topmost clickable button marked as the back button, if any.
     Button* backButton(const Runtime& rt) const;
-    // The button held down by a press that has not been released yet.
-    Button* pressedButton() const { return pressed_; }
-
 private:
+    // A pointer that is down on a button.
+    struct Press {
+        PointerEvent pointer;
+        Button* button = nullptr;
+    };
     void collectCanvases(const Runtime& rt) const;
+    // Ends a press: the button looks pressed while another pointer still holds it.
+    void release(std::size_t index);
 
-    Button* pressed_ = nullptr;
+    std::vector<Press> presses_; // reused between frames
     mutable std::vector<SceneObject*> canvases_; // reused between frames
 };
 

@@ -41,7 +41,8 @@ bool InputFeeder::handle(const SDL_Event& event, Input& input) const {
         // Finger positions are fractions of the window.
         const Vec2 at{event.tfinger.x * outputPixels_.x - static_cast<float>(view_.x),
                       event.tfinger.y * outputPixels_.y - static_cast<float>(view_.y)};
-        input.pushPointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, at});
+        input.pushPointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, at, TouchSource::Finger,
+                           static_cast<std::int64_t>(event.tfinger.fingerId)});
         return true;
     }
     case SDL_KEYDOWN:
