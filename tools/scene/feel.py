@@ -15,7 +15,8 @@ wander from their places over a session.
 Coins a minute are the coins collected in runs over the minutes of play (run time, menus left out), so the
 minutes to the first purchase are the cheapest price over them. The first breath of a run is the first stay
 at the surface once the air bar has turned red (the alarm: the breath the swimmer must take); a breath in a
-run's first 20 s with a surface obstacle's collider over the swimmer is counted as blocked. The obstacles'
+run's first 20 s is counted as blocked when a surface obstacle's collider is over the swimmer in its first
+second (a breath that refills 45 % of the bar), and apart when one comes before the swimmer leaves. The obstacles'
 places come from the scene file and the conveyor's `segment` records (boats sail once their x is under one
 segment width; floating junk barely drifts), so the count is a model of the game, to within a few hundredths
 of a unit.
@@ -42,6 +43,7 @@ FIRST = 5  # runs at the start of a session: obstacles have not yet wandered fro
 NAMES = []  # the segments of the pool played, in pool order (read from the scene file)
 SURFACE = []  # per pool index: the surface obstacles of that segment, as (local x, collider min x, max x, speed)
 BREATH_WITHIN = 20.0  # seconds: a first breath this early in a run must find the surface free
+BREATH_FIRST = 1.0  # seconds at the surface that refill 45 % of the bar: a breath that lets the swimmer dive again
 SWIMMER_HALF = 0.52  # half the swimmer collider's width (it spans -0.58 to 0.46 about its x)
 PRICES = (50, 200)  # the cheapest leaf item and the first skin
 
@@ -144,7 +146,8 @@ def play(build, seed, kind, frames, runs, tmp, scene=None):
 
 def runs_of(records):
     """[(seconds, cause, the segments the swimmer reached in order, coins, first breath)] for every run; the
-    first breath is None (no alarm, or the run ended first) or (seconds into the run, blocked, died in it).
+    first breath is None (no alarm, or the run ended first) or (seconds into the run, blocked in its first
+    second, blocked before the swimmer left the surface, the run ended during it).
 
     A segment is reached when its left edge comes within half a swimmer's length of the swimmer; the run
     ends in the last segment reached (a hit at a seam belongs to the segment ahead)."""
@@ -160,7 +163,9 @@ def runs_of(records):
         if breath is None or (breath[0] - start) * STEP > BREATH_WITHIN:
             return None
         leave = breath[1] if breath[1] is not None else end
-        return ((breath[0] - start) * STEP, blocked(placed, breath[0], leave), breath[1] is None)
+        first = min(leave, breath[0] + round(BREATH_FIRST / STEP))
+        return ((breath[0] - start) * STEP, blocked(placed, breath[0], first), blocked(placed, breath[0], leave),
+                breath[1] is None)
 
     for r in records:
         if r["t"] == "segment":
@@ -266,25 +271,28 @@ def main():
                     if reached:
                         ended[reached[-1]] += 1
                         ends_by[reached[-1]][cause] = ends_by[reached[-1]].get(cause, 0) + 1
-            if not lengths:
+            if lengths:
+                print(f"{kind}: {len(lengths)} runs, mean {statistics.mean(lengths):.1f} s, median "
+                      f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest "
+                      f"{max(lengths):.1f} s; ends: {causes}")
+            else:
                 print(f"{kind}: no finished runs")
-                continue
-            print(f"{kind}: {len(lengths)} runs, mean {statistics.mean(lengths):.1f} s, median "
-                  f"{statistics.median(lengths):.1f} s, shortest {min(lengths):.1f} s, longest {max(lengths):.1f} s; "
-                  f"ends: {causes}")
             if unfinished:
                 print(f"   runs still going when the session ended: {len(unfinished)}; counted as lasting that long, "
                       f"the median run is at least {statistics.median(lengths + unfinished):.1f} s")
-            print(f"   the first {FIRST} runs of each seed (a new player's first tries): mean "
-                  f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s; "
-                  f"runs of 20 s or more: {sum(1 for t in lengths if t >= 20) / len(lengths):.0%}")
             rate = coins / (played_secs / 60) if played_secs else 0.0
             print(f"   coins a minute of play {rate:.1f} ({coins:.0f} in {played_secs / 60:.0f} min); the first "
                   + ", ".join(f"{p} coins after {p / rate:.1f} min" if rate else f"{p} never" for p in PRICES))
+            if not lengths:
+                continue
+            print(f"   the first {FIRST} runs of each seed (a new player's first tries): mean "
+                  f"{statistics.mean(first):.1f} s, median {statistics.median(first):.1f} s; "
+                  f"runs of 20 s or more: {sum(1 for t in lengths if t >= 20) / len(lengths):.0%}")
             if breaths:
                 print(f"   first breaths (after the alarm) within {BREATH_WITHIN:.0f} s: {len(breaths)}, at a median "
-                      f"{statistics.median(b[0] for b in breaths):.1f} s; under a surface obstacle "
-                      f"{sum(1 for b in breaths if b[1])}; the run ended during it {sum(1 for b in breaths if b[2])}")
+                      f"{statistics.median(b[0] for b in breaths):.1f} s; a surface obstacle over the swimmer in its "
+                      f"first {BREATH_FIRST:.0f} s {sum(1 for b in breaths if b[1])}, before it left the surface "
+                      f"{sum(1 for b in breaths if b[2])}; the run ended during it {sum(1 for b in breaths if b[3])}")
             print("   runs ended per segment reached:",
                   "  ".join(f"{NAMES[k]} {ended[k] / crossed[k]:.2f}" for k in range(len(NAMES)) if crossed[k]))
             if a.verbose:
