@@ -110,6 +110,10 @@ public:
     // headless render size): taller than wide means a phone held upright.
     Vec2 outputSize() const { return outputSize_; }
     void setOutputSize(Vec2 size) { outputSize_ = size; }
+    // The colour of the bars around the view where the output's shape leaves them (black unless the game
+    // fills the whole output with a picture of its own, as the turn-your-phone card does).
+    Color letterboxColor() const { return letterboxColor_; }
+    void setLetterboxColor(Color color) { letterboxColor_ = color; }
     std::uint64_t frameCount() const { return frame_; }
     std::uint64_t fixedStepCount() const { return steps_; }
     const std::uint64_t* frameCounter() const { return &frame_; }
@@ -232,6 +236,7 @@ private:
     std::optional<LoadedScene> sceneToEnter_;
     Vec2 viewSize_{1280.0f, 720.0f};
     Vec2 outputSize_{1280.0f, 720.0f};
+    Color letterboxColor_{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint64_t frame_ = 0;
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;

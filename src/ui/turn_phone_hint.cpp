@@ -1,5 +1,6 @@
 #include "ui/turn_phone_hint.h"
 
+#include "engine/ui/image.h"
 #include "ui/menu_manager.h"
 
 void TurnPhoneHint::describe(engine::TypeBuilder<TurnPhoneHint>& t) {
@@ -10,6 +11,8 @@ void TurnPhoneHint::describe(engine::TypeBuilder<TurnPhoneHint>& t) {
 
 void TurnPhoneHint::onFirstFrame() {
     picture = object().child(0);
+    // The card's shade is the picture's first image: its colour fills the bars around the view too.
+    if (picture->childCount() > 0) shade = picture->child(0)->getComponent<engine::Image>();
     // Traced as a panel: a browser's tests wait for the picture to show and to go.
     picture->setTracedPanel(true);
     follow();
@@ -23,6 +26,10 @@ void TurnPhoneHint::follow() {
     const engine::Vec2 out = rt().outputSize();
     const bool upright = out.y > out.x;
     if (picture->activeSelf() != upright) picture->setActive(upright);
+    // Upright, the view is a band across the middle of the screen: the card fills the screen, bars and all.
+    engine::Color bars{0.0f, 0.0f, 0.0f, 1.0f};
+    if (upright && shade != nullptr) bars = {shade->color.r, shade->color.g, shade->color.b, 1.0f};
+    rt().setLetterboxColor(bars);
     // Every frame while it shows: a back key's resume (or a countdown) must not let the run go on unseen.
     if (upright && MenuManager::Instance != nullptr) MenuManager::Instance->PauseRun();
 }

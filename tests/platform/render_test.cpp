@@ -362,6 +362,12 @@ TEST_F(RenderTest, LetterboxBarsOutsideTheView) {
         EXPECT_TRUE(looksLike(shot.pixel(k.view.x, k.view.y), kBackground, 0));
         EXPECT_TRUE(
             looksLike(shot.pixel(k.view.x + k.view.width - 1, k.view.y + k.view.height - 1), kBackground, 0));
+        // Bars in the list's letterbox colour when the game gives one (a card that fills the screen).
+        list.letterbox = {0, 0, 1, 1};
+        shot.draw(list);
+        for (auto [x, y] : k.bars)
+            EXPECT_TRUE(looksLike(shot.pixel(x, y), kBlue)) << x << "," << y;
+        EXPECT_TRUE(looksLike(shot.pixel(k.width / 2, k.height / 2), kBackground, 0));
     }
 }
 

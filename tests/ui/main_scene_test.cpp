@@ -1,56 +1,129 @@
-// What a player touches in the game's own main scene: every button on every screen takes a press
-// somewhere and is big enough for a thumb, the shops' pictures take no presses meant for the buttons under
-// them, a tap on an item's card does what its price button does, a price out of reach looks it, and play
-// again goes on from where the swimmer lies while a run from the title starts at its start place.
-#include "ui/main_scene_fixture.h"
+// What a player touches in the game's own main scene: every control on every screen takes a press
+// somewhere and is big enough for a thumb, and every text is as big as a phone's body text, on each phone
+// shape the game is played on; the shops' pictures take no presses meant for the buttons under them, a tap
+// on an item's card does what its price button does, a price out of reach looks it, the end of a run
+// shows the high score as the start screen does, and play again goes on from where the swimmer lies while
+// a run from the title starts at its start place.
+#include "engine/draw/collector.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 #include "player/player_control.h"
 #include "shop/buy_button_base.h"
 #include "shop/obstacle_manager.h"
+#include "shop/shop_card.h"
 #include "shop/skin_manager.h"
+#include "ui/main_scene_fixture.h"
 #include "ui/menu_manager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using main_scene::MainSceneTest;
 
 namespace {
-// A thumb needs 7 mm. A 6.5" phone held sideways is 69 mm high, 1080 reference pixels: 7 mm is 109 of them.
-constexpr float kThumb = 109.0f;
+// Phones held sideways, by their CSS size and device pixel ratio: a small phone, a 6.1" one, a 6.5" one and
+// a tablet. A CSS pixel is at least 0.15 mm on any of them.
+struct Phone {
+    const char* name;
+    float width, height, ratio; // CSS pixels, device pixels per CSS pixel
+};
+constexpr Phone kPhones[] = {{"640x360@2", 640, 360, 2}, {"844x390@3", 844, 390, 3},
+                             {"915x412@2.625", 915, 412, 2.625f}, {"1180x820@2", 1180, 820, 2}};
+constexpr float kMmPerCssPixel = 0.15f;
+constexpr float kThumbMm = 7.0f;     // a thumb's reach
+constexpr float kBodyTextCss = 12.0f; // a phone's body text, in CSS pixels
 } // namespace
 
-TEST_F(MainSceneTest, EveryButtonOfTheTopPanelCanBePressed) {
-    rt().store().setInt("Skin3", 1); // an owned skin shows its check-mark over its card
-    ASSERT_NO_FATAL_FAILURE(load());
-    struct Screen {
-        const char* top; // the panel over the others: its buttons are the ones a player sees
-        std::function<void()> reach; // from the screen before
-    };
-    const Screen screens[] = {
-        {"StartMenu", [] {}},
-        {"SettingsMenu", [&] { press("SettingsButton"); }},
-        {"ResetQuestion", [&] { press("ResetButton"); }},
-        {"ShopMenu", [&] { press("ResetNo"), press("SettingsBack"), press("ShopButton"); }},
-        {"SkinShop", [&] { press("SkinTab"); }},
-        {"PlayMenu", [&] { press("ShopBack"), press("PlayButton"); }},
-        {"PauseMenu", [&] { press("PauseButton"); }},
-        {"SettingsMenu", [&] { press("PauseSettingsButton"); }},
-    };
-    for (const Screen& s : screens) {
-        SCOPED_TRACE(s.top);
-        s.reach();
-        const engine::SceneObject& top = named(s.top);
-        ASSERT_TRUE(top.activeInHierarchy());
+class PhoneLayoutTest : public MainSceneTest {
+protected:
+    void holdAs(const Phone& p) {
+        const int w = static_cast<int>(std::lround(p.width * p.ratio));
+        const int h = static_cast<int>(std::lround(p.height * p.ratio));
+        const engine::ViewRect view = engine::letterboxView(w, h);
+        rt().setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
+        rt().setOutputSize({static_cast<float>(w), static_cast<float>(h)});
+        ratio = p.ratio;
+        frames(2);
+    }
+    float mm(float viewPixels) const { return viewPixels / ratio * kMmPerCssPixel; }
+
+    // What a thumb can hit to do what the button does: a price button is inside its item's card, and a tap
+    // anywhere on the card does the same.
+    engine::ScreenRect reachOf(const engine::Button& b) {
+        engine::ScreenRect reach = engine::layoutOf(b.object(), rt().viewSize()).rect;
+        rt().forEachObject([&](engine::SceneObject& o) {
+            const auto* card = o.getComponent<ShopCard>();
+            if (card != nullptr && card->priceButton == &b.object() && o.activeInHierarchy())
+                reach = engine::layoutOf(o, rt().viewSize()).rect;
+        });
+        return reach;
+    }
+
+    // Every control of the panel on top is pressable and within a thumb's reach, and every text shown
+    // anywhere on the screen is at least body-text size.
+    void checkScreen(const std::string& top) {
+        SCOPED_TRACE(top);
+        const engine::SceneObject& panel = named(top);
+        ASSERT_TRUE(panel.activeInHierarchy());
         int seen = 0;
         for (engine::Button* b : visibleButtons()) {
-            if (!b->object().isDescendantOf(top)) continue;
+            if (!b->object().isDescendantOf(panel)) continue;
             ++seen;
             EXPECT_TRUE(pressPoint(*b).has_value()) << b->object().path() << " is covered where it is shown";
-            const engine::Vec2 size = engine::layoutOf(b->object(), rt().viewSize()).rect.size;
-            EXPECT_GE(std::min(size.x, size.y), kThumb) << b->object().path() << " is too small for a thumb";
+            const engine::Vec2 size = reachOf(*b).size;
+            EXPECT_GE(mm(std::min(size.x, size.y)), kThumbMm) << b->object().path() << " is too small for a thumb";
         }
         EXPECT_GE(seen, 1);
+        rt().forEachObject([&](engine::SceneObject& o) {
+            const auto* t = o.getComponent<engine::Text>();
+            if (t == nullptr || !t->isActiveAndEnabled() || t->text.empty()) return;
+            const float css = t->fontSize * engine::layoutOf(o, rt().viewSize()).scale.y / ratio;
+            EXPECT_GE(css, kBodyTextCss) << o.path() << " (\"" << t->text << "\") is " << css << " CSS px";
+        });
+    }
+
+    float ratio = 1.0f;
+};
+
+TEST_F(PhoneLayoutTest, EveryControlIsWithinAThumbsReachAndEveryTextReadableOnEachPhone) {
+    rt().store().setInt("Skin3", 1); // an owned skin shows its check-mark over its card
+    ASSERT_NO_FATAL_FAILURE(load());
+    for (const Phone& phone : kPhones) {
+        SCOPED_TRACE(phone.name);
+        holdAs(phone);
+        struct Screen {
+            const char* top; // the panel over the others: its buttons are the ones a player sees
+            std::function<void()> reach; // from the screen before
+        };
+        const Screen screens[] = {
+            {"StartMenu", [] {}},
+            {"SettingsMenu", [&] { press("SettingsButton"); }},
+            {"ResetQuestion", [&] { press("ResetButton"); }},
+            {"ShopMenu", [&] { press("ResetNo"), press("SettingsBack"), press("ShopButton"); }},
+            {"SkinShop", [&] { press("SkinTab"); }},
+            {"PlayMenu", [&] { press("ShopBack"), press("PlayButton"); }},
+            {"PauseMenu", [&] { press("PauseButton"); }},
+            {"SettingsMenu", [&] { press("PauseSettingsButton"); }},
+            // Back to the run, which ends once the air runs out (nothing touched), and its end panel.
+            {"GameOverMenu", [&] {
+                 press("SettingsBack"), press("ResumeButton");
+                 for (int i = 0; i < 60 * 40 && !named("GameOverMenu").activeInHierarchy() &&
+                                 !named("HighScoreMenu").activeInHierarchy(); ++i)
+                     frames(1);
+                 frames(60 * 4); // the count-up is over
+             }},
+        };
+        for (const Screen& s : screens) {
+            s.reach();
+            // A first run always beats the stored high score of 0; the panel shown is the new-high-score one.
+            const std::string top = std::string(s.top) == "GameOverMenu" && named("HighScoreMenu").activeInHierarchy()
+                                        ? "HighScoreMenu"
+                                        : s.top;
+            checkScreen(top);
+        }
+        press(named("HighScoreMenu").activeInHierarchy() ? "HighScoreMenuHome" : "GameOverMenuHome");
+        rt().store().setInt("HighScore", 0);
     }
 }
 
@@ -72,9 +145,12 @@ TEST_F(MainSceneTest, ResetAsksOnceMoreAndOnlyItsYesResets) {
     press("SettingsButton");
     EXPECT_FALSE(question.activeInHierarchy());
 
-    // The reset button only asks; no, and the back key, close the question with nothing lost.
+    // The reset button only asks; no, and the back key, close the question with nothing lost. The safe
+    // answer looks like the default (the orange of play), the one that wipes everything like a warning.
     press("ResetButton");
     EXPECT_TRUE(question.activeInHierarchy());
+    EXPECT_EQ(named("ResetNo").getComponent<engine::Image>()->sprite->name, "button-wide");
+    EXPECT_EQ(named("ResetYes").getComponent<engine::Image>()->sprite->name, "button-wide-warn");
     press("ResetNo");
     EXPECT_FALSE(question.activeInHierarchy());
     press("ResetButton");
@@ -232,5 +308,44 @@ TEST_F(MainSceneTest, ASecondFingerPlaysAgainWhateverTheFirstDoes) {
         finger(K::Up, 2, *again);
         EXPECT_TRUE(GameManager::Instance->GamePlaying);
         EXPECT_TRUE(named("PlayMenu").activeInHierarchy());
+    }
+}
+
+TEST_F(MainSceneTest, BothEndOfRunPanelsShowTheHighScoreAsTheStartScreenDoes) {
+    rt().store().setInt("HighScore", 5000);
+    ASSERT_NO_FATAL_FAILURE(load());
+    const engine::SceneObject& startPlate = named("HighScorePlate");
+    const engine::Text& startLabel = *named("HighScore").getComponent<engine::Text>();
+    EXPECT_EQ(startLabel.text, "HIGHSCORE: 5000");
+    // A run that ends with nothing touched: the air runs out, or something is in the way.
+    auto playARun = [&] {
+        press("PlayButton");
+        for (int i = 0; i < 60 * 40 && !named("GameOverMenu").activeInHierarchy() &&
+                        !named("HighScoreMenu").activeInHierarchy();
+             ++i)
+            frames(1);
+    };
+    struct End {
+        const char* panel;
+        int highScoreBefore;
+    };
+    for (const End& end : {End{"GameOverMenu", 5000}, End{"HighScoreMenu", 0}}) {
+        SCOPED_TRACE(end.panel);
+        rt().store().setInt("HighScore", end.highScoreBefore);
+        GameManager::Instance->HighScore = end.highScoreBefore;
+        playARun();
+        ASSERT_TRUE(named(end.panel).activeInHierarchy());
+        const int best = rt().store().getInt("HighScore", -1);
+        EXPECT_EQ(best, std::max(end.highScoreBefore, GameManager::Instance->Score));
+        const std::string name = std::string(end.panel) + "HighScore";
+        const engine::Text& label = *named(name).getComponent<engine::Text>();
+        EXPECT_EQ(label.text, "HIGHSCORE: " + std::to_string(best));
+        // In the start screen's look: the same plate picture at the same size, the same text style.
+        const engine::SceneObject& plate = named(name + "Plate");
+        EXPECT_EQ(plate.getComponent<engine::Image>()->sprite, startPlate.getComponent<engine::Image>()->sprite);
+        EXPECT_EQ(rectOf(name + "Plate").size, rectOf("HighScorePlate").size);
+        EXPECT_EQ(label.fontSize, startLabel.fontSize);
+        EXPECT_EQ(label.color, startLabel.color);
+        press(std::string(end.panel) + "Home");
     }
 }

@@ -1,5 +1,7 @@
 // The menu flow: the screen table (shown and hidden panels, time scale, in-run music level, events and
 // named messages in their order), the buttons that lead between the screens, and pausing the application.
+#include "engine/physics/body.h"
+#include "engine/ui/image.h"
 #include "player/player_control.h"
 #include "ui/ui_fixture.h"
 
@@ -392,7 +394,8 @@ TEST_F(MenuTest, HeldUprightThePictureSaysTurnThePhoneAndARunWaitsOnThePauseScre
     auto scene = nlohmann::json::parse(ui_test::menuScene());
     scene["objects"].push_back(nlohmann::json::parse(R"({"name": "TurnCanvas", "components": [
         {"type": "Canvas", "sortOrder": 1000}, {"type": "TurnPhoneHint"}], "children": [
-        {"name": "TurnPhone", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}]}]})"));
+        {"name": "TurnPhone", "active": false, "components": [{"type": "UiRect"}, {"type": "Image"}], "children": [
+            {"name": "TurnPhoneShade", "components": [{"type": "UiRect"}, {"type": "Image", "color": "#14508f"}]}]}]})"));
     enter(scene.dump());
     steps(1);
     const engine::SceneObject& picture = find("TurnPhone");
@@ -408,10 +411,14 @@ TEST_F(MenuTest, HeldUprightThePictureSaysTurnThePhoneAndARunWaitsOnThePauseScre
         return out;
     };
     trace.clear();
+    const engine::Color black{0, 0, 0, 1};
+    EXPECT_EQ(rt().letterboxColor(), black);
     rt().setOutputSize({1170.0f, 2532.0f});
     steps(1);
     EXPECT_TRUE(picture.activeSelf());
     EXPECT_EQ(turnRecords(), std::vector<bool>{true});
+    // The card fills the screen: the bars above and below the view take its shade's colour.
+    EXPECT_EQ(rt().letterboxColor(), find("TurnPhoneShade").getComponent<engine::Image>()->color);
     EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
     EXPECT_EQ(rt().clock().timeScale(), 0.0f);
     // A resume behind the picture (the back key) does not let the run go on.
@@ -425,6 +432,7 @@ TEST_F(MenuTest, HeldUprightThePictureSaysTurnThePhoneAndARunWaitsOnThePauseScre
     rt().setOutputSize({2532.0f, 1170.0f});
     frames(5, 0.1);
     EXPECT_FALSE(picture.activeSelf());
+    EXPECT_EQ(rt().letterboxColor(), black);
     EXPECT_EQ(turnRecords(), std::vector<bool>{false});
     EXPECT_EQ(shown(), (std::vector<std::string>{"PauseMenu", "PlayMenu"}));
     click("Resume");

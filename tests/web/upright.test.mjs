@@ -1,5 +1,5 @@
-// Held upright (390x844), the game shows its turn-your-phone picture instead of a squeezed game, and
-// goes on when the phone is turned sideways again.
+// Held upright (390x844), the game shows its turn-your-phone picture, filling the screen in the sea colour,
+// instead of a squeezed game, and goes on when the phone is turned sideways again.
 import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
@@ -23,11 +23,19 @@ describe('a phone held upright', () => {
     shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
       {timeout: 15000, what: 'a turn-your-phone panel'}).catch(() => null);
     await sleep(500);
-    await game.screenshot(OUT, 'upright');
+    const image = decodePng(readFileSync(await game.screenshot(OUT, 'upright')));
     game.assertNoErrors();
     if (!shown) {
       t.todo('the game traces no turn-your-phone panel yet (no {"t":"panel","name":/turn|rotate|portrait/,"active":true} '
         + 'record on a 390x844 canvas); screenshot in ' + OUT);
+      return;
+    }
+    // The card fills the screen in the page's deep-sea colour (#14508f): the bands above and below the
+    // game's view too, not black.
+    for (const share of [0.03, 0.15, 0.85, 0.97]) {
+      const [r, g, b] = pixel(image, image.width / 2, image.height * share);
+      assert.ok(Math.abs(r - 0x14) <= 8 && Math.abs(g - 0x50) <= 8 && Math.abs(b - 0x8f) <= 8,
+        `the sea colour ${Math.round(share * 100)} % down: rgb(${r}, ${g}, ${b}) (see ${OUT}/upright.png)`);
     }
   });
 

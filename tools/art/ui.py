@@ -13,6 +13,7 @@ import svgkit as k
 NAVY = "#0d3b66"
 ORANGE = "#ffb347"
 TEAL = "#3ec6d8"
+WARN = "#ef5b5b"  # a button whose answer cannot be taken back (the reset's yes)
 ICON_LINE = "#0d3b66"
 ICON_SHADE = "#d6e6f2"
 
@@ -621,10 +622,12 @@ def build(cat):
         cat.add("toggle-" + name, icon_button(ORANGE, ICONS[name]()), (180, 180))
     cat.add("button-wide", wide_button(ORANGE), (440, 150))
     cat.add("button-wide-blue", wide_button(TEAL), (440, 150))
+    cat.add("button-wide-warn", wide_button(WARN), (440, 150))
     cat.add("button-tab", tab_button(TEAL), (300, 110))
     cat.add("button-tab-on", tab_button(ORANGE), (300, 110))
     cat.add("panel", panel(1100, 800), (1100, 800))
     cat.add("panel-small", panel(800, 560), (800, 560))
+    cat.add("panel-wide", panel(1040, 600), (1040, 600))
     cat.add("panel-shop", panel(1400, 860), (1400, 860))
     cat.add("backdrop", backdrop(), (64, 64))
     cat.add("ribbon", ribbon(), (700, 140))

@@ -3,7 +3,7 @@
 plays the same seed again with a script of screenshots at the frames asked for.
 
     python3 tools/scene/autoshots.py BUILD_DIR OUT_DIR --seed 2 [--frames 3600] [--every 30] [--at 120,480]
-        [--before-ends 12,6,1] [--size 960x540] [--only K]
+        [--before-ends 12,6,1] [--size 960x540] [--only K] [--clumsy]
 
 --every N takes a shot every N frames of a run; --at takes shots at those frames; --before-ends takes shots
 that many frames before each run ends (a death should look like a touch). The shots are named by their
@@ -37,6 +37,7 @@ def main():
     ap.add_argument("--before-ends", default="")
     ap.add_argument("--size", default="960x540")
     ap.add_argument("--only", type=int, help="a pool of nine copies of this segment (see feel.py)")
+    ap.add_argument("--clumsy", action="store_true", help="the clumsy autopilot plays (a new player's first tries)")
     a = ap.parse_args()
     exe = os.path.join(a.build, "src", "app", "undertow")
     if not os.path.exists(exe):
@@ -45,7 +46,10 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         trace = os.path.join(tmp, "trace.jsonl")
         scene = ["--scene", feel.only_scene(a.only, tmp)] if a.only is not None else []
-        subprocess.run([exe, "--headless", "--autoplay", "--seed", str(a.seed), "--frames", str(a.frames),
+        feel.NAMES[:], feel.SURFACE[:] = feel.read_scene(scene[1] if scene else os.path.join(feel.build_scenes.SCENES,
+                                                                                         "MainScene.json"))
+        pilot = "--autoplay=clumsy" if a.clumsy else "--autoplay"
+        subprocess.run([exe, "--headless", pilot, "--seed", str(a.seed), "--frames", str(a.frames),
                         "--data-dir", os.path.join(tmp, "d1"), "--trace", trace] + scene,
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         with open(trace) as f:
@@ -69,7 +73,7 @@ def main():
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
         trace2 = os.path.join(tmp, "trace2.jsonl")
-        subprocess.run([exe, "--headless", "--autoplay", "--seed", str(a.seed), "--script", script, "--size", a.size,
+        subprocess.run([exe, "--headless", pilot, "--seed", str(a.seed), "--script", script, "--size", a.size,
                         "--screenshot-dir", a.out, "--data-dir", os.path.join(tmp, "d2"), "--trace", trace2] + scene,
                        check=True, stdout=subprocess.DEVNULL)
         with open(trace2) as f:

@@ -208,90 +208,104 @@ def segment(name, children, notes):
     return obj(name, comp("SceneControl"), children=children, notes=notes)
 
 
+def dip(x0, x1):
+    """Six coins that come down to the sand and up again: a swimmer resting on the sand takes the two in the
+    middle, one who follows the line takes them all."""
+    ys = [-3.0, -3.45, SAND_COIN_Y, SAND_COIN_Y, -3.45, -3.0]
+    return [(x0 + (x1 - x0) * i / (len(ys) - 1), y) for i, y in enumerate(ys)]
+
+
+TOP_COIN_Y = 1.75  # a swimmer against the surface (its collider 1.87 to 2.2) takes a coin here
+SAND_COIN_Y = -3.9  # and one resting on the sand (its collider -4.4 to -4.07) one here
+
+
 def segment_list():
-    # Boats are placed by where they meet the swimmer (boat_x), in local x of their segment. Every segment
-    # leaves a way through with at least 1.5 units of free water between pictures and a breath at most a
-    # segment apart. Coins show a way, never lead into an obstacle: a coin line ends two units before an
-    # obstacle at its depth, or passes a unit clear of it. The sand is free to rest on except in the two
-    # segments that teach to mind it (Barrels and NarrowPass). The last one is the one a new player meets
-    # worst (its wreck ends every rest on the sand): the conveyor never draws the last segment of its pool
-    # among the first ten of a run (later as often as the others), so a run's first half minute is the
-    # gentler ones.
+    # The segments a run meets first are laid out for a new player who lets go, rests on the sand and goes up
+    # only when the air bar turns red (the clumsy autopilot): the conveyor stands them at whole widths, so in
+    # each of the first five places such a player crosses a segment along the same lines (resting on the sand,
+    # rising, breathing at the surface, sinking; MainScene.notes.md). The sand is free to rest on, nothing
+    # floats in the upper corners where a rise or a sink crosses, and the obstacles stand in the middle water
+    # of the segment, which none of those lines cross. Boats and surface junk meet the swimmer in the first
+    # 2.6 units of their segment, so the place where the first breath falls (12 s of air: the rise after the
+    # alarm reaches the surface 4.6 to 7.3 units into the third segment) is free; they may still end a long
+    # breath in the fourth. The last segment (the hardest: barrels, a wreck and a rock on the sand and a
+    # sailing boat over them) is never among the first ten of a run, and later as often as the others.
+    #
+    # Every segment leaves a way through with at least 1.5 units of free water between pictures and a breath
+    # at most a segment apart. Boats are placed by where they meet the swimmer (boat_x), in local x of their
+    # segment. Coins show a way, never lead into an obstacle: each holder has a line under the surface, where
+    # a player who breathes in time passes, and a lower line that dips to the sand (a resting swimmer takes
+    # its middle two, one who follows it takes all six) or an arc through the open water.
     return [
         segment("S0-FishSchool", [
-            spawn("Spawn", fish("FishA", 3.0, -0.3), fish("FishB", 6.5, -2.0), fish("FishC", 10.0, -0.6)),
-            holder("Coins", coin_line("High", arc(0.3, 1.8, 1.5, 0.2, 3)), coin_line("Mid", arc(4.5, 7.5, -0.9, 0.4, 4))),
+            spawn("Spawn", fish("FishA", 4.6, -1.3), fish("FishB", 6.6, -2.5)),
+            holder("Coins", coin_line("Top", arc(4.0, 9.0, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(0.5, 4.5))),
             stone("Stone", 1.5, 0), leaf_item("Seagrass", 7.5, 0),
-        ], "Three fish at two depths, the upper two 2.5 units and more under the surface, so the air stays "
-           "open over them: the first lesson in weaving. Fish drift sideways, so two may come level; they are placed so that any two "
-           "leave 1.6 units between them or above them."),
+        ], "Two fish in the middle water, one over the other: pass over them or under them. Fish drift "
+           "sideways (up to 0.8 units a second) and a little up or down, so the two may come level; over "
+           "them and under them stay open."),
         segment("S1-BoatAndJunk", [
-            spawn("Spawn", boat("Boat", 6.0), floating("Junk1", 2.5, -1.0, False), floating("Junk2", 9.5, -2.4, False)),
-            holder("Coins", coin_line("Under", arc(4.5, 7.5, 0.6, -0.4, 5)), coin_line("Low", arc(1, 5, -2.9, 0.5, 5))),
+            spawn("Spawn", boat("Boat", 1.5), floating("Can", 2.6, 2.0, True), floating("Junk1", 6.0, -1.4, False),
+                  floating("Junk2", 7.5, -2.5, False)),
+            holder("Coins", coin_line("Top", arc(5.0, 11.0, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(7.0, 11.5))),
             coral("Coral", 10.5), leaf_item("Kelp", 5.0, 1),
-        ], "A boat on the surface in the middle of the segment and junk drifting below: dive under the boat "
-           "between the two; the surface is free before and after it."),
+        ], "A boat and a can bobbing at the surface at the start of the segment (junk at the surface blocks the "
+           "air), and two pieces of junk drifting in the middle water: breathe after the boat."),
         segment("S2-JellyColumn", [
-            spawn("Spawn", jellyfish("Jelly1", 8.0, -0.4), blue_jellyfish("Jelly2", 5.0, -2.3),
-                  jellyfish("Jelly3", 1.5, -1.6)),
-            holder("Coins", coin_line("Gap", arc(5.0, 10.0, -0.9, 0.2, 6)), coin_line("Top", arc(5.0, 9.0, 1.75, 0.0, 4))),
+            spawn("Spawn", jellyfish("Jelly1", 4.6, -0.8), blue_jellyfish("Jelly2", 6.8, -2.4)),
+            holder("Coins", coin_line("Top", arc(3.0, 8.5, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(8.0, 11.5))),
             leaf_item("Mangrove", 3.0, 8), stone("Stone", 11.0, 1),
-        ], "A column of two jellyfish drifting up and down (up to 0.8 units each way before the swimmer gets "
-           "there): the way between them, 1.65 units to start with, and the sand under the lower one stays free "
-           "even when it drifts down all the way, so a swimmer resting there lives. The surface over the upper "
-           "one may close when it drifts up: the column stands late in the segment, so a swimmer who comes in "
-           "short of air has 1.7 s to breathe first; a jellyfish in mid water at the start is the first thing "
-           "to steer round. The coins show the two ways."),
+        ], "Two jellyfish drifting up and down (up to 0.8 units each way before the swimmer gets there), the "
+           "upper one first: over them, or down past the first and over the second. The low coins come after "
+           "them: before them they lured a swimmer down between the two."),
         segment("S3-OilField", [
-            spawn("Spawn", screw("Screw1", 2.5, -2.2, 180.0), screw("Screw2", 5.0, -0.2, -240.0),
-                  screw("Screw3", 10.0, -3.0, 200.0)),
+            spawn("Spawn", screw("Screw1", 5.0, -1.2, 180.0), screw("Screw2", 7.0, -2.4, -240.0)),
             oil("Oil1", 4.0, 0.5), oil("Oil2", 11.0, 0.5),
-            holder("Coins", coin_line("Low", arc(4.5, 8.0, -3.7, 0.3, 5)), coin_line("Mid", arc(0.5, 3.5, 0.8, 0.5, 4))),
+            holder("Coins", coin_line("Top", arc(3.0, 8.0, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(8.0, 11.5))),
             leaf_item("AnemoneRock", 1.2, 4),
-        ], "An oil field: spinning screws under the slicks; the oil is dirty but breathable."),
+        ], "An oil field: two spinning screws under the slicks; the oil is dirty but breathable."),
         segment("S4-CalmArc", [
-            spawn("Spawn", lone_fish("Angel", 10.5, -2.3), floating("Can", 3.0, 2.0, True)),
-            holder("Coins", coin_line("Arc", arc(1, 11, -1.5, 2.2, 9)), coin_line("Wave", arc(1, 7.5, -2.5, 1.0, 7))),
+            spawn("Spawn", lone_fish("Angel", 5.0, -1.8)),
+            holder("Coins", coin_line("Arc", arc(1, 11, -1.0, 2.2, 9)), coin_line("Low", dip(1.0, 7.5))),
             coral("Coral", 4.0), leaf_item("Beach", 8.0, 6), stone("Stone", 11.0, 2),
-        ], "A breather: a coin arc, one slow angel fish low in the water (clear of a swimmer resting on the "
-           "sand), and one piece of junk bobbing at the surface with open water all round it: the lesson that "
-           "junk at the surface blocks the air."),
-        segment("S5-Barrels", [
-            spawn("Spawn", ground("Barrels", 3.0, "ground-barrels"), ground("Rock", 9.0, "ground-rock"),
-                  fish("Fish", 6.5, -0.5)),
-            holder("Coins", coin_line("Over", arc(2, 4, -2.2, 0.5, 3)), coin_line("Over2", arc(8, 10, -1.6, 0.5, 3))),
+        ], "A breather: a coin arc over one slow angel fish in the middle water."),
+        segment("S5-JunkDrift", [
+            spawn("Spawn", floating("Junk1", 4.5, -1.0, False), floating("Junk2", 7.0, -2.0, False),
+                  floating("Junk3", 5.5, -3.0, False)),
+            holder("Coins", coin_line("Top", arc(4.0, 9.5, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(0.5, 4.0))),
             leaf_item("WindFarm", 5.5, 7), stone("Stone", 0.8, 0),
-        ], "Barrels and a rock on the floor with a fish in between: stay high, but mind your air."),
+        ], "Junk drifting down through the middle water in a slant line: over it, or under it along the sand."),
         segment("S6-SailAndFish", [
-            spawn("Spawn", sailboat("Sail", 4.3), fish("FishA", 5.0, -1.3), floating("Junk", 10.5, -2.6, False)),
-            holder("Coins", coin_line("Dive", arc(3, 7, -2.0, -0.6, 5)), coin_line("Top", arc(8.5, 11, 1.5, 0.2, 3))),
+            spawn("Spawn", sailboat("Sail", 1.5), fish("Fish", 5.0, -1.8)),
+            holder("Coins", coin_line("Top", arc(5.5, 11, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(1.0, 5.0))),
             coral("Coral", 7.0), leaf_item("ReefRock", 2.0, 2),
-        ], "A sailing boat over a fish: the surface is not always safe, and under it is not empty."),
+        ], "A sailing boat at the start of the segment and a fish under the surface after it: the surface is not "
+           "always safe, and under it is not empty."),
         segment("S7-OpenWater", [
-            spawn("Spawn", fish("Fish", 8.0, -1.2)),
-            holder("Coins", coin_line("Arc", arc(1, 6, -0.5, 1.5, 6)), coin_line("Low", arc(7, 11, -3.2, 0.4, 4))),
+            spawn("Spawn", fish("Fish", 5.2, -1.9)),
+            holder("Coins", coin_line("Arc", arc(1, 6, -0.5, 1.5, 6)), coin_line("Low", dip(7.0, 11.0))),
             coral("Coral", 2.5), leaf_item("Seagrass", 9.5, 0), stone("Stone", 6.0, 2),
-        ], "Open water: one fish in the middle of the water late in the segment, the surface and the sand "
-           "free, and coins for a swimmer who explores. Gentle segments keep a run's first minute a lesson "
-           "rather than a wall."),
+        ], "Open water: one fish in the middle of the water, the surface and the sand free, and coins for a "
+           "swimmer who explores."),
         segment("S8-KelpForest", [
-            spawn("Spawn", fish("FishHigh", 3.5, -0.2), jellyfish("Jelly", 9.0, -2.0)),
-            holder("Coins", coin_line("Mid", arc(5.0, 8.0, -0.8, 0.3, 4)), coin_line("Top", arc(10.0, 11.5, 1.6, 0.0, 2))),
+            spawn("Spawn", fish("Fish", 5.0, -1.4), jellyfish("Jelly", 6.8, -2.5)),
+            holder("Coins", coin_line("Top", arc(5.0, 10.0, TOP_COIN_Y, 0.0, 6)), coin_line("Low", dip(0.5, 4.5))),
             coral("Coral", 6.0), leaf_item("Kelp", 1.5, 1), stone("Stone", 11.0, 0),
-        ], "A fish under the surface early and a jellyfish low later: up, then down again, with the surface "
-           "free over the jellyfish and the sand free under the fish."),
+        ], "A fish in the middle water and a jellyfish under it a little later: over both, or under the fish "
+           "and then up again."),
         segment("S9-Mixed", [
-            spawn("Spawn", boat("Boat", 3.0), jellyfish("Jelly", 5.5, -2.4), floating("Junk", 9.5, 0.3, False),
-                  floating("Junk2", 7.5, -0.8, False)),
-            holder("Coins", coin_line("Low", arc(6.5, 10, -3.4, 0.5, 5)), coin_line("High", arc(4.8, 7.5, 1.75, 0.0, 3))),
+            spawn("Spawn", jellyfish("Jelly", 6.2, -2.1), floating("Junk", 4.5, -0.8, False),
+                  screw("Screw", 7.4, -1.6, 150.0)),
+            holder("Coins", coin_line("Low", dip(7.5, 11.5)), coin_line("High", arc(3.0, 8.0, TOP_COIN_Y, 0.0, 6))),
             leaf_item("Outflow", 11.0, 5), stone("Stone", 1.0, 1),
-        ], "Everything at once, for later in a run: a boat early, then a jellyfish and two pieces of junk at "
-           "three depths to weave through; breathe after the boat."),
+        ], "A bit of everything in the middle water: junk, a screw and a jellyfish under them."),
         segment("S10-NarrowPass", [
-            spawn("Spawn", ground("Wreck", 6.0, "ground-wreck"), sailboat("Sail", 5.8)),
+            spawn("Spawn", ground("Barrels", 1.5, "ground-barrels"), ground("Wreck", 6.0, "ground-wreck"),
+                  sailboat("Sail", 5.8), ground("Rock", 10.5, "ground-rock")),
             holder("Coins", coin_line("Pass", arc(4.5, 7.5, -0.8, 0.3, 4))),
-            coral("Coral", 1.5), leaf_item("ClamBed", 10.5, 3),
-        ], "A wreck on the floor and a sailing boat passing over it: the way is through the middle."),
+            coral("Coral", 3.5), leaf_item("ClamBed", 9.0, 3),
+        ], "The hard one, drawn late: barrels, a wreck and a rock on the sand and a sailing boat passing over "
+           "the wreck. No rest on the sand here; the way is through the middle."),
     ]
 
 
@@ -299,7 +313,7 @@ def conveyor(scroll):
     return obj("Conveyor",
                comp("SceneAdmin", SceneSize=SEGMENT, speedmax=1.0, drehmax=40.0, BoatSpeed=BOAT_SPEED, surfacespeed=30.0),
                children=segment_list(),
-               notes="Nine segments of 12 units, drawn at random. Speeds of obstacles are motion vectors "
+               notes="Eleven segments of 12 units, drawn at random. Speeds of obstacles are motion vectors "
                      "multiplied by the step length (0.02 s): BoatSpeed 60 gives 1.2 units a second against "
                      "the world's 4, so boats close in faster than the world but never overtake it. Every "
                      "showing of an obstacle starts from where the scene placed its looks, so boat_x() "

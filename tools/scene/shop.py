@@ -1,7 +1,7 @@
 """The shop panel: the leaf shop (what the panel shows by default) and the skin shop over it."""
 
 from scenekit import comp, image, obj, rect, text
-from widgets import DARK, LABEL, button, label, panel
+from widgets import BODY, DARK, LABEL, THUMB, button, label, panel
 
 LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean outflow", "Clean beach", "Wind farm",
               "Mangrove"]
@@ -13,11 +13,11 @@ LEAF_NAMES = ["Seagrass", "Kelp", "Reef rock", "Clam bed", "Anemones", "Clean ou
 PANEL_POS, PANEL_SIZE = (0, 50), (1400, 860)  # y 150 to 1010; 1400 wide fits the narrowest view (4:3 is 1440)
 TITLE_Y = -325  # the panel's top band, above the cards
 CARD = (420, 210)  # the card picture's size
-# The price button, the art's 240 x 90 a little taller: a thumb's 7 mm on a 6.5" phone held sideways (69 mm
-# high) is 110 of the 1080 reference pixels.
+# The price button, the art's 240 x 90 a little taller. A thumb hits the whole card (a tap on it does what
+# the price does), 210 pixels high, well over a thumb's 7 mm (widgets.THUMB).
 PRICE = (250, 112)
-THUMB = 110
 TAB_Y = -435  # the tabs overlap the panel's top rim a little, as tabs of the panel
+TAB_H = THUMB  # a thumb's 7 mm on the smallest phone; the tab still ends 30 pixels under the view's top edge
 
 
 def grid_pos(i, cols=3, dx=440, dy=232, top=-145):
@@ -47,7 +47,7 @@ def leaf_card(i):
     return obj(f"Leaf{i}", rect(pos=(x, y), size=CARD), image("card"), comp("Button"),
                comp("ShopCard", priceButton="@" + price_id(f"Leaf{i}")), children=[
         obj(f"Leaf{i}Name", rect(pos=(0, -66), size=(380 / LABEL, 46 / LABEL)),
-            text(LEAF_NAMES[i], 11, DARK), scale=(LABEL, LABEL)),
+            text(LEAF_NAMES[i], BODY, DARK), scale=(LABEL, LABEL)),
         obj(f"Leaf{i}Icon", rect(pos=(-140, 24), size=(120, 120)), image(f"leaf-{i}-icon", aspect=True, raycast=False)),
         obj(f"Leaf{i}Buy", rect(pos=(76, 26), size=PRICE), comp("BuyButtonScript", ArrayNumber=i),
             children=price_button(f"Leaf{i}", comp("BuyButtonTextScript"))),
@@ -68,7 +68,7 @@ def skin_card(i):
 
 
 def tab(name, action, picture, pos):
-    return obj(name, rect(anchor=(0.5, 0.5), pos=pos, size=(320, 124)), image(picture), comp("Button"),
+    return obj(name, rect(anchor=(0.5, 0.5), pos=pos, size=(320, TAB_H)), image(picture), comp("Button"),
                comp("ButtonScript", MethodName=action),
                children=[obj(name + "Icon", rect(size=(80, 80)), image("icon-leaf" if "Leaf" in action else "icon-skin",
                                                                          raycast=False))])
@@ -99,7 +99,7 @@ def shop_menu():
              skin_shop,
              # Back and the coin total sit in the top corners, outside the panel, where every screen
              # shape leaves room for them.
-             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 0), pos=(100, 90), size=(130, 130),
+             button("ShopBack", "icon-back", "UnloadStore", anchor=(0, 0), pos=(100, 100), size=(THUMB, THUMB),
                     face="button-round-blue", back=True),
              obj("ShopCoinPlate", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 25), size=(320, 110)),
                  image("plate-coins"),

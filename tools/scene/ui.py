@@ -1,7 +1,7 @@
 """The manager object, the menus, the HUD and the loading screen."""
 
 from scenekit import comp, image, obj, rect, text
-from widgets import DARK, LABEL, REF, button, label, panel
+from widgets import BODY, DARK, LABEL, REF, THUMB, button, label, panel
 
 import shop
 
@@ -44,11 +44,9 @@ def start_menu():
                face="button-round-blue"),
         button("ShopButton", "icon-shop", "LoadStore", anchor=(1, 1), pos=(-130, -130)),
         # A browser page cannot close itself: the exit button is for the desktop only.
-        button("ExitButton", "icon-exit", "Exit", anchor=(0, 0), pos=(110, 110), size=(140, 140),
+        button("ExitButton", "icon-exit", "Exit", anchor=(0, 0), pos=(110, 110), size=(THUMB, THUMB),
                face="button-round-blue") | {"quitsOnly": True},
-        obj("HighScorePlate", rect(anchor=(0.5, 1), pos=(0, -150), size=(720, 120)), image("plate-high"),
-            children=[label("HighScore", "HIGHSCORE: 0", (0.5, 0.5), (40, 0), (600, 100), comp("TextHighScore"),
-                            font_size=18)]),
+        high_score_plate("HighScore", (0, -150), anchor=(0.5, 1)),
         obj("CoinPlate", rect(anchor=(1, 0), pivot=(1, 0), pos=(-40, 40), size=(320, 110)), image("plate-coins"),
             children=[label("CoinTotal", "0", (0.5, 0.5), (40, 0), (220, 90), comp("TextCoins2"))]),
     ])
@@ -125,18 +123,19 @@ def toggle(name, action, on, off, pos, size=(170, 170)):
 
 
 def settings_menu():
-    # In the 800 x 560 panel (y from -280 to 280): the title, a row of three round buttons (music, sound,
-    # reset), the reset's warning under them, and back at the foot, all inside the panel's rim.
-    return panel("SettingsMenu", "SettingsMenu", picture="panel-small", size=(800, 560), children=[
-        label("SettingsTitle", "Settings", (0.5, 0.5), (0, -190), (600, 100), color=DARK, font_size=24),
-        toggle("MusicToggle", "SetMusic", "toggle-music-on", "toggle-music-off", (-210, -45)),
-        toggle("SoundToggle", "SetSound", "toggle-sound-on", "toggle-sound-off", (0, -45)),
+    # In the 1040 x 600 panel (y from -300 to 300): the title, a row of three round buttons (music, sound,
+    # reset), the reset's warning under them, and back at the foot, all inside the panel's rim. The panel is
+    # as wide as the warning needs at a phone's body-text size.
+    return panel("SettingsMenu", "SettingsMenu", picture="panel-wide", size=(1040, 600), children=[
+        label("SettingsTitle", "Settings", (0.5, 0.5), (0, -200), (600, 100), color=DARK, font_size=24),
+        toggle("MusicToggle", "SetMusic", "toggle-music-on", "toggle-music-off", (-230, -55)),
+        toggle("SoundToggle", "SetSound", "toggle-sound-on", "toggle-sound-off", (0, -55)),
         # One tap must not wipe all progress: the reset button asks first.
-        button("ResetButton", "icon-reset", None, pos=(210, -45), size=(170, 170), face="button-round-blue",
+        button("ResetButton", "icon-reset", None, pos=(230, -55), size=(170, 170), face="button-round-blue",
                binds=[CLICK, menu_op("LoadResetQuestion")]),
-        label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 82), (720, 50),
-              color=DARK, font_size=9),
-        button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 180), size=(130, 130),
+        label("ResetHint", "Reset clears coins, high score and purchases", (0.5, 0.5), (0, 80), (960, 60),
+              color=DARK, font_size=BODY),
+        button("SettingsBack", "icon-back", "UnloadSettingsMenu", pos=(0, 195), size=(THUMB, THUMB),
                face="button-round-blue", back=True),
         reset_question(),
     ])
@@ -144,18 +143,19 @@ def settings_menu():
 
 def reset_question():
     # Over the settings panel, with a shade of its own so nothing under it takes a press. Yes is the
-    # button whose action is ResetGame; no (and the back key) closes the question.
+    # button whose action is ResetGame, drawn as a warning; no (and the back key) closes the question and
+    # is drawn as the default, the orange of play.
     def answer(name, word, face, binds, action=None, back=False, x=0):
-        return button(name, None, action, pos=(x, 120), size=(300, 130), face=face, back=back, binds=binds,
-                      children=[label(name + "Label", word, (0.5, 0.5), (0, 0), (260, 100), font_size=18)])
-    return panel("ResetQuestion", None, picture="panel-small", size=(820, 480), oid="resetquestion", active=False,
+        return button(name, None, action, pos=(x, 130), size=(320, THUMB), face=face, back=back, binds=binds,
+                      children=[label(name + "Label", word, (0.5, 0.5), (0, 0), (280, 110), font_size=18)])
+    return panel("ResetQuestion", None, picture="panel-wide", size=(960, 520), oid="resetquestion", active=False,
                  children=[
-        label("ResetQuestionTitle", "Reset all progress?", (0.5, 0.5), (0, -120), (740, 100), color=DARK,
+        label("ResetQuestionTitle", "Reset all progress?", (0.5, 0.5), (0, -140), (860, 100), color=DARK,
               font_size=22),
-        label("ResetQuestionHint", "Coins, high score, skins and leaf items are lost", (0.5, 0.5), (0, -30),
-              (740, 60), color=DARK, font_size=9),
-        answer("ResetYes", "Yes", "button-wide", [menu_op("UnloadResetQuestion")], action="ResetGame", x=-180),
-        answer("ResetNo", "No", "button-wide-blue", [CLICK, menu_op("UnloadResetQuestion")], back=True, x=180),
+        label("ResetQuestionHint", "Coins, high score and all items are lost", (0.5, 0.5), (0, -45), (880, 60),
+              color=DARK, font_size=BODY),
+        answer("ResetYes", "Yes", "button-wide-warn", [menu_op("UnloadResetQuestion")], action="ResetGame", x=-200),
+        answer("ResetNo", "No", "button-wide", [CLICK, menu_op("UnloadResetQuestion")], back=True, x=200),
     ])
 
 
@@ -166,22 +166,33 @@ def menu_op(operation):
 CLICK = {"object": "@manager", "type": "AudioManager", "operation": "ClickSound"}  # the click of a bound button
 
 
+def high_score_plate(name, pos, anchor=(0.5, 0.5)):
+    """The high score as the start screen shows it: the star plate with "HIGHSCORE: N"."""
+    return obj(name + "Plate", rect(anchor=anchor, pos=pos, size=(720, 120)), image("plate-high"),
+               children=[label(name, "HIGHSCORE: 0", (0.5, 0.5), (40, 0), (600, 100), comp("TextHighScore"),
+                               font_size=18)])
+
+
 def end_panel(name, tag, title, ribbon_effect):
+    # In the 1100 x 800 panel (y from -400 to 400): the ribbon with the title over the top rim, the run's
+    # score and coins, the high score under them as the start screen shows it (a player looks for the best
+    # beside the run's score every time), and home and play again at the foot.
     replay_id = name.lower() + "-replay"
     return panel(name, tag, picture="panel", size=(1100, 800), children=[
         obj(name + "Ribbon", rect(pos=(0, -330), size=(900, 170)), image("ribbon"),
             comp("ChangeColor") if ribbon_effect else None,
             children=[label(name + "Title", title, (0.5, 0.5), (0, -10), (800, 110), font_size=24)]),
-        label(name + "ScoreCaption", "Score", (0.5, 0.5), (-220, -150), (400, 80), color=DARK, font_size=16),
-        label(name + "Score", "0", (0.5, 0.5), (-220, -40), (400, 140), comp("TextRiseNumber", coin=False),
+        label(name + "ScoreCaption", "Score", (0.5, 0.5), (-220, -195), (400, 80), color=DARK, font_size=16),
+        label(name + "Score", "0", (0.5, 0.5), (-220, -95), (400, 130), comp("TextRiseNumber", coin=False),
               color=DARK, font_size=40),
-        label(name + "CoinCaption", "Coins", (0.5, 0.5), (220, -150), (400, 80), color=DARK, font_size=16),
-        label(name + "Coins", "0", (0.5, 0.5), (220, -40), (400, 140), comp("TextRiseNumber", coin=True),
+        label(name + "CoinCaption", "Coins", (0.5, 0.5), (220, -195), (400, 80), color=DARK, font_size=16),
+        label(name + "Coins", "0", (0.5, 0.5), (220, -95), (400, 130), comp("TextRiseNumber", coin=True),
               color=DARK, font_size=40),
-        button(name + "Home", "icon-home", "LoadStartMenu", pos=(-200, 220), size=(180, 180), face="button-round-blue",
+        high_score_plate(name + "HighScore", (0, 55)),
+        button(name + "Home", "icon-home", "LoadStartMenu", pos=(-200, 250), size=(180, 180), face="button-round-blue",
                back=True),
         # Play again: the menus reset the conveyor and start the next run; the click sound comes with it.
-        button(name + "Replay", "icon-replay", None, pos=(200, 220), size=(220, 220), oid=replay_id,
+        button(name + "Replay", "icon-replay", None, pos=(200, 250), size=(220, 220), oid=replay_id,
                binds=[{"object": "@manager", "type": "AudioManager", "operation": "ClickSound"},
                       {"object": "@manager", "type": "MenuManager", "operation": "Replay"}]),
     ])
@@ -204,7 +215,9 @@ def turn_phone():
     # Over everything (the highest sort order): an opaque shade that takes every press, the picture and its
     # line. Hidden until the output is taller than wide.
     picture = obj("TurnPhone", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), active=False, children=[
-        obj("TurnPhoneShade", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image(None, color="#14508ff2")),
+        # Opaque, in the page's deep-sea colour: upright, the card fills the screen (the game paints the bars
+        # above and below the view in the same colour).
+        obj("TurnPhoneShade", rect(anchor=(0, 0), anchor_max=(1, 1), size=(0, 0)), image(None, color="#14508f")),
         obj("TurnPhonePicture", rect(pos=(0, -90), size=(560, 400)), image("turn-phone", aspect=True, raycast=False)),
         label("TurnPhoneLabel", "Turn your phone to play", (0.5, 0.5), (0, 220), (1000, 110), font_size=24),
     ])

@@ -6,6 +6,13 @@ REF = (1920, 1080)  # the canvas's reference resolution; the art's UI pictures a
 DARK = "#0d3b66"
 WHITE = "#ffffff"
 LABEL = 3.0  # labels are scaled up: the game sets font sizes near 20 (reference pixels at scale 1)
+# A phone's body text is about 12 CSS pixels. The canvas scales with the view's height, so on the smallest
+# phone held sideways (360 CSS pixels high) 1080 reference pixels are 360 CSS pixels: 12 CSS pixels are 36
+# reference pixels, a font size of 12 at the labels' scale of 3. No text is smaller.
+BODY = 12
+# A thumb needs 7 mm. A phone's CSS pixel is at least 0.15 mm, so 7 mm are at most 47 CSS pixels: 140
+# reference pixels on that smallest phone. Every control a thumb must hit is at least this.
+THUMB = 150
 
 
 def label(name, value, anchor, pos, size, behaviour=None, color=WHITE, align="Center", font_size=20, scale=LABEL,

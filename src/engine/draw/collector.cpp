@@ -73,6 +73,7 @@ DrawCollector::DrawCollector() {
 const DrawList& DrawCollector::collect(Runtime& runtime, Vec2 viewSize) {
     list_.clear();
     list_.screenSize = viewSize;
+    list_.letterbox = runtime.letterboxColor();
     drawn_.clear();
     camera_ = nullptr;
     ++collection_;

@@ -56,6 +56,7 @@ public:
     // Pixel size of the view the UI lays out in; the renderer sets it before collecting.
     Vec2 screenSize{1280.0f, 720.0f};
     CameraView camera;
+    Color letterbox{0.0f, 0.0f, 0.0f, 1.0f}; // the bars around the view, where there are any
 
     // The cleared commands' text buffers are kept for the next frame's commands, so labels that are
     // drawn every frame cost no allocation.

@@ -309,7 +309,8 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
-    // The view in the camera's colour, bars black. A view that fills the output is cleared in its colour
+    // The view in the camera's colour, bars in the list's letterbox colour (black unless the game says
+    // otherwise). A view that fills the output is cleared in its colour
     // at once, and a view between bars is filled without blending: SDL's software renderer blends every
     // pixel of a fill in the blending mode, even an opaque one (most of a frame's time at a phone's size).
     int outputWidth = 0;
@@ -317,9 +318,10 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
     const bool bars = view.x > 0 || view.y > 0 || view.width < outputWidth || view.height < outputHeight;
     const SDL_Color bg = sdlColor(list.camera.background);
-    if (bars || view.width <= 0 || view.height <= 0)
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    else
+    if (bars || view.width <= 0 || view.height <= 0) {
+        const SDL_Color bar = sdlColor(list.letterbox);
+        SDL_SetRenderDrawColor(renderer_, bar.r, bar.g, bar.b, 255);
+    } else
         SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
     SDL_RenderClear(renderer_);
     if (view.width <= 0 || view.height <= 0) return;
