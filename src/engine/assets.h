@@ -34,7 +34,6 @@ public:
     std::optional<std::string> loadCatalog();
     void addSprite(SpriteInfo info);
     Sprite sprite(std::string_view name) const;
-    std::size_t spriteCount() const { return sprites_.size(); }
 
     std::filesystem::path scenePath(std::string_view sceneName) const;
     std::filesystem::path soundPath(std::string_view clipName) const;

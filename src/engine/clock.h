@@ -26,7 +26,6 @@ public:
     // Seconds of real time since start (what real-time waits measure).
     double realTime() const { return realTime_; }
     float unscaledDeltaTime() const { return static_cast<float>(realFrame_); }
-    bool inFixedStep() const { return inFixedStep_; }
     // How far the game time is between the last fixed step and the next one, from 0 to 1: the
     // renderer draws fixed-step motion that far between the last two poses.
     float stepFraction() const {

@@ -164,7 +164,6 @@ public:
     void invoke(Component& component, std::string_view operation, float delaySeconds);
     void startRoutine(Component& owner, std::string_view name, Routine routine);
     std::size_t routineCount() const { return routines_.size(); }
-    std::size_t delayedCallCount() const { return delayed_.size(); }
 
     // ---- the frame ----
     void frame(double realSeconds);

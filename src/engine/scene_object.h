@@ -85,7 +85,6 @@ public:
 
     // The trace writes a "panel" record whenever the active flag of a traced object changes.
     void setTracedPanel(bool traced) { tracedPanel_ = traced; }
-    bool tracedPanel() const { return tracedPanel_; }
 
     // Set by the engine for objects that live in a running scene.
     Runtime* runtime() const { return runtime_; }

@@ -154,7 +154,6 @@ void Trace::Record::end() {
         std::fwrite(trace_.line_.data(), 1, trace_.line_.size(), trace_.out_) != trace_.line_.size() &&
         trace_.writeError_ == 0)
         trace_.writeError_ = errno != 0 ? errno : EIO;
-    ++trace_.written_;
     if (trace_.watcher_) trace_.watcher_(trace_.type_, trace_.name_);
 }
 

@@ -53,7 +53,6 @@ public:
         watcher_ = std::move(watcher);
     }
     Record record(std::string_view type);
-    std::uint64_t recordsWritten() const { return written_; }
     // Flushes the file; the error number of the first write that failed (a full disk), or 0.
     int finish();
 
@@ -68,7 +67,6 @@ private:
     std::string line_;
     std::string type_;
     std::string name_;
-    std::uint64_t written_ = 0;
     int writeError_ = 0;
     std::function<void(std::string_view, std::string_view)> watcher_;
 };

@@ -45,41 +45,20 @@ struct Options {
     fs::path work;
 };
 
-[[noreturn]] void usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "undertow_crash_test: %s\nusage: undertow_crash_test [--program PATH] [--kills N] "
-                 "[--pairs N] [--seed N] [--longest-ms MS] [--work DIR]\n",
-                 why.c_str());
-    std::exit(2);
-}
-
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc) usage(a + " needs a value");
-        const std::string v = argv[++i];
-        try {
-            if (a == "--program")
-                o.program = v;
-            else if (a == "--kills")
-                o.kills = std::stoi(v);
-            else if (a == "--pairs")
-                o.pairs = std::stoi(v);
-            else if (a == "--seed")
-                o.seed = std::stoull(v);
-            else if (a == "--longest-ms")
-                o.longestMs = std::stoi(v);
-            else if (a == "--work")
-                o.work = v;
-            else
-                usage("unknown option " + a);
-        } catch (const std::exception&) {
-            usage(a + " needs a number");
-        }
-    }
+    harness::CommandLine line(
+        "undertow_crash_test",
+        "[--program PATH] [--kills N] [--pairs N] [--seed N] [--longest-ms MS] [--work DIR]");
+    line.option("--program", &o.program)
+        .option("--kills", &o.kills)
+        .option("--pairs", &o.pairs)
+        .option("--seed", &o.seed)
+        .option("--longest-ms", &o.longestMs)
+        .option("--work", &o.work)
+        .parse(argc, argv);
     if (o.kills < 0 || o.pairs < 0 || o.longestMs < 1)
-        usage("--kills and --pairs must be 0 or more, --longest-ms at least 1");
+        line.fail("--kills and --pairs must be 0 or more, --longest-ms at least 1");
     return o;
 }
 

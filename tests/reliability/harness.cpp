@@ -2,17 +2,65 @@
 
 #include "engine/settings_store.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace harness {
 namespace fs = std::filesystem;
+
+CommandLine& CommandLine::option(std::string name, Field into) {
+    options_.emplace_back(std::move(name), into);
+    return *this;
+}
+
+namespace {
+template <typename Number>
+bool readNumber(const std::string& text, Number& out) {
+    const char* end = text.data() + text.size();
+    const auto [at, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc{} && at == end;
+}
+} // namespace
+
+void CommandLine::parse(int argc, char** argv) const {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const auto it =
+            std::find_if(options_.begin(), options_.end(), [&](const auto& o) { return o.first == name; });
+        if (it == options_.end()) fail("unknown option " + name);
+        if (i + 1 >= argc) fail(name + " needs a value");
+        const std::string value = argv[++i];
+        const bool read = std::visit(
+            [&](auto* field) {
+                using T = std::remove_pointer_t<decltype(field)>;
+                if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, fs::path>) {
+                    *field = value;
+                    return true;
+                } else {
+                    return readNumber(value, *field);
+                }
+            },
+            it->second);
+        if (!read) fail(name + " needs a number");
+    }
+}
+
+void CommandLine::fail(const std::string& why) const {
+    std::fprintf(stderr, "%s: %s\nusage: %s %s\n", program_.c_str(), why.c_str(), program_.c_str(),
+                 usage_.c_str());
+    std::exit(2);
+}
 
 pid_t start(const std::string& program, const std::vector<std::string>& args, const fs::path& log) {
     std::vector<std::string> all{program};

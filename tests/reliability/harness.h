@@ -1,4 +1,5 @@
-// What the reliability runs share: starting the program, reading its store file and its trace.
+// What the reliability runs share: their command line, starting the program, reading its store file and its
+// trace.
 #pragma once
 
 #include <cstdint>
@@ -6,12 +7,34 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace harness {
 
 using Values = std::map<std::string, int, std::less<>>;
+
+// The command line of a reliability run: options of the form "--name VALUE", each written into its field.
+// An unknown option, a missing value or a value that is not wholly a number prints the usage and exits 2.
+class CommandLine {
+public:
+    using Field = std::variant<std::string*, std::filesystem::path*, int*, std::uint64_t*, double*>;
+
+    // program: the name the usage starts with; usage: its options, as "[--seed N] [--work DIR]".
+    CommandLine(std::string program, std::string usage)
+        : program_(std::move(program)), usage_(std::move(usage)) {}
+    CommandLine& option(std::string name, Field into);
+    void parse(int argc, char** argv) const;
+    // The usage, after the reason, then exit 2: also for values that parse but are out of range.
+    [[noreturn]] void fail(const std::string& why) const;
+
+private:
+    std::string program_, usage_;
+    std::vector<std::pair<std::string, Field>> options_;
+};
 
 // Starts the program with these arguments, its standard output and error going to the log file.
 pid_t start(const std::string& program, const std::vector<std::string>& args,

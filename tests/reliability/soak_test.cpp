@@ -28,36 +28,15 @@ struct Options {
     fs::path work;
 };
 
-[[noreturn]] void usage(const std::string& why) {
-    std::fprintf(stderr,
-                 "undertow_soak_test: %s\nusage: undertow_soak_test [--program PATH] [--minutes M] "
-                 "[--seed N] [--work DIR]\n",
-                 why.c_str());
-    std::exit(2);
-}
-
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (i + 1 >= argc) usage(a + " needs a value");
-        const std::string v = argv[++i];
-        try {
-            if (a == "--program")
-                o.program = v;
-            else if (a == "--minutes")
-                o.minutes = std::stod(v);
-            else if (a == "--seed")
-                o.seed = std::stoull(v);
-            else if (a == "--work")
-                o.work = v;
-            else
-                usage("unknown option " + a);
-        } catch (const std::exception&) {
-            usage(a + " needs a number");
-        }
-    }
-    if (!(o.minutes > 0.0)) usage("--minutes must be above 0");
+    harness::CommandLine line("undertow_soak_test", "[--program PATH] [--minutes M] [--seed N] [--work DIR]");
+    line.option("--program", &o.program)
+        .option("--minutes", &o.minutes)
+        .option("--seed", &o.seed)
+        .option("--work", &o.work)
+        .parse(argc, argv);
+    if (!(o.minutes > 0.0)) line.fail("--minutes must be above 0");
     return o;
 }
 

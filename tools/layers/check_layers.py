@@ -1,20 +1,32 @@
 #!/usr/bin/env python3
 """Checks who includes whom across the source folders' layers, so the platform seam stays a seam.
 
-  engine core (src/engine/...)   no platform library, nothing of the game, of platform/ or of app/
-  game (src/core, player, ...)   engine/ and each other only
-  platform (src/platform/...)    engine/ and platform/ (and the libraries it wraps)
-  app (src/app)                  anything
+  engine core (src/engine/...)   the standard library, POSIX, Box2D, nlohmann JSON; nothing of the game,
+                                 of platform/ or of app/
+  game (src/core, player, ...)   the standard library, engine/ and each other; no library at all
+  platform (src/platform/...)    engine/, platform/ and the libraries it wraps
+  app (src/app)                  anything but the platform's libraries
+
+Everyone names a project file from src/ ("engine/runtime.h"), never by a relative path, so that what a
+file reaches can be read off its includes.
 
 Prints one line per fault (file:line: what) and exits 1 when there is any.
 """
 import pathlib
+import posixpath
 import re
 import sys
 
 GAME = ("core", "player", "world", "obstacles", "ui", "audio", "shop")
-# Headers of the platform libraries: only src/platform may include them.
-LIBRARY = re.compile(r"^(SDL\w*\.h|SDL2/|AL/|sndfile\.h|emscripten|stb_vorbis)")
+PROJECT = GAME + ("engine", "platform", "app")
+# The standard library's headers have no extension (<vector>, <cmath>, <experimental/coroutine>).
+STANDARD = re.compile(r"^[\w/]+$")
+# The POSIX calls the settings store writes its file with.
+POSIX = re.compile(r"^(unistd\.h|fcntl\.h|sys/\w+\.h)$")
+# The libraries the engine core is built on.
+ENGINE_LIBRARY = re.compile(r"^(box2d|nlohmann)/")
+# The platform's libraries (SDL, OpenAL, libsndfile, emscripten, stb_vorbis): only src/platform may include them.
+PLATFORM_LIBRARY = re.compile(r"^(SDL\w*\.h|SDL2/|AL/|sndfile\.h|emscripten|stb_vorbis)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 
 
@@ -27,17 +39,28 @@ def layer(path):
     return top  # platform, app
 
 
-def allowed(who, header):
-    if LIBRARY.match(header):
-        return who == "platform"
+def fault(who, header):
+    """What is wrong with the `who` layer including `header`, or None."""
     first = header.split("/")[0]
-    if who == "engine":
-        return first not in GAME + ("platform", "app")
-    if who == "game":
-        return first not in ("platform", "app")
-    if who == "platform":
-        return first not in GAME + ("app",)
-    return True
+    if first in (".", ".."):
+        return "a relative path"
+    if first in PROJECT:
+        reached = layer(pathlib.PurePosixPath(header))
+        forbidden = {
+            "engine": ("game", "platform", "app"),
+            "game": ("platform", "app"),
+            "platform": ("game", "app"),
+        }.get(who, ())
+        return f"a header of the {reached} layer" if reached in forbidden else None
+    if STANDARD.match(header):
+        return None
+    if PLATFORM_LIBRARY.match(header):
+        return None if who == "platform" else "a platform library"
+    if who in ("platform", "app"):
+        return None
+    if who == "engine" and (POSIX.match(header) or ENGINE_LIBRARY.match(header)):
+        return None
+    return "a library header"
 
 
 def main():
@@ -46,13 +69,24 @@ def main():
     for f in sorted(src.rglob("*")):
         if f.suffix not in (".h", ".cpp", ".c"):
             continue
-        who = layer(f.relative_to(src))
+        name = f.relative_to(src)
+        who = layer(name)
         for n, line in enumerate(f.read_text(encoding="utf-8").splitlines(), 1):
             m = INCLUDE.match(line)
-            if m and not allowed(who, m.group(1)):
-                faults.append(f"{f.relative_to(src)}:{n}: the {who} layer includes <{m.group(1)}>")
-    for fault in faults:
-        print(fault)
+            if not m:
+                continue
+            header = m.group(1)
+            what = fault(who, header)
+            if what == "a relative path":
+                # Say where it lands too, so an engine file reaching into the game this way reads as such.
+                target = posixpath.normpath(posixpath.join(name.parent.as_posix(), header))
+                landed = fault(who, target) if not target.startswith("..") else "outside the source folder"
+                if landed:
+                    what += f" (to {landed})"
+            if what:
+                faults.append(f"{name.as_posix()}:{n}: the {who} layer includes <{header}>, {what}")
+    for line in faults:
+        print(line)
     return 1 if faults else 0
 
 

@@ -62,9 +62,6 @@ public:
     void setBool(std::string_view parameter, bool value);
     bool getBool(std::string_view parameter) const;
     const std::string& stateName() const;
-    int frameIndex() const { return frame_; }
-    // Seconds spent in the current state (scaled time).
-    float stateTime() const { return time_; }
     const AnimatorController& controller() const { return controller_; }
 
     static void describe(TypeBuilder<Animator>& type);

@@ -177,11 +177,6 @@ void Collider::setTrigger(bool trigger) {
         f->SetSensor(trigger);
 }
 
-void Collider::setOffset(Vec2 offset) {
-    offset_ = offset;
-    reshape();
-}
-
 void BoxCollider::setSize(Vec2 size) {
     size_ = size;
     reshape();

@@ -27,7 +27,6 @@ public:
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool trigger);
     Vec2 offset() const { return offset_; }
-    void setOffset(Vec2 offset);
     // The body whose shape this is; null for a static collider or one not in the world.
     RigidBody* attachedRigidBody() const { return attached_; }
     // Convex pieces of the outline in the object's local space, offset included.

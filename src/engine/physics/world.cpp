@@ -126,9 +126,6 @@ PhysicsWorld::~PhysicsWorld() = default;
 Vec2 PhysicsWorld::gravity() const {
     return fromB2(impl_->world.GetGravity());
 }
-void PhysicsWorld::setGravity(Vec2 gravity) {
-    impl_->world.SetGravity(toB2(gravity));
-}
 const b2World& PhysicsWorld::box2d() const {
     return impl_->world;
 }

@@ -38,7 +38,6 @@ public:
     ~PhysicsWorld() override;
 
     Vec2 gravity() const;
-    void setGravity(Vec2 gravity);
     // Bodies in the Box2D world, own static bodies of colliders included.
     int bodyCount() const;
     // The Box2D world itself and how each step runs it, for the benchmark against bare Box2D.

@@ -41,10 +41,6 @@ Button::ListenerId Button::addListener(Component& owner, std::function<void()> l
     return id;
 }
 
-void Button::removeListener(ListenerId id) {
-    std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
-}
-
 bool Button::clickable() const {
     return interactable && isActiveAndEnabled();
 }

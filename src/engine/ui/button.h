@@ -47,8 +47,6 @@ public:
 
     // Adds a listener owned by a component; it is dropped when that component is destroyed.
     ListenerId addListener(Component& owner, std::function<void()> listener);
-    void removeListener(ListenerId id);
-    std::size_t listenerCount() const { return listeners_.size(); }
 
     // Active in the hierarchy, enabled and interactable.
     bool clickable() const;

@@ -62,17 +62,4 @@ void ClipStream::rewind() {
     stb_vorbis_seek_start(vorbis_);
 }
 
-std::optional<std::string> decodeClip(const std::filesystem::path& file, DecodedClip& out) {
-    std::string error;
-    const auto clip = ClipStream::open(file, error);
-    if (clip == nullptr) return error;
-    out.channels = clip->channels();
-    out.sampleRate = clip->sampleRate();
-    out.samples.resize(static_cast<std::size_t>(clip->frames()) * static_cast<std::size_t>(clip->channels()));
-    const int got = clip->read(out.samples.data(), static_cast<int>(clip->frames()));
-    out.samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(clip->channels()));
-    if (got == 0) return file.string() + ": cannot be read as a sound (not a readable Ogg Vorbis file)";
-    return std::nullopt;
-}
-
 } // namespace engine

@@ -7,19 +7,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 struct stb_vorbis;
 
 namespace engine {
-
-struct DecodedClip {
-    int channels = 0;
-    int sampleRate = 0;                // frames per second
-    std::vector<std::int16_t> samples; // interleaved
-};
 
 class ClipStream {
 public:
@@ -47,8 +40,5 @@ private:
     int sampleRate_ = 0;
     long long frames_ = 0;
 };
-
-// The one-line reason, naming the file, when the clip cannot be decoded.
-std::optional<std::string> decodeClip(const std::filesystem::path& file, DecodedClip& out);
 
 } // namespace engine

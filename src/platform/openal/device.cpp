@@ -505,11 +505,6 @@ int OpenAlDevice::sampleRate() const {
     return impl_->rate;
 }
 
-std::string OpenAlDevice::deviceName() const {
-    const ALCchar* name = alcGetString(impl_->device, ALC_DEVICE_SPECIFIER);
-    return name != nullptr ? name : "";
-}
-
 void OpenAlDevice::render(std::vector<float>& out, int frames) {
     out.assign(static_cast<std::size_t>(std::max(frames, 0)) * 2, 0.0f);
     if (!impl_->loopback || frames <= 0) return;

@@ -43,7 +43,6 @@ public:
 
     bool isLoopback() const;
     int sampleRate() const;
-    std::string deviceName() const;
     // Loopback only: mixes the next frames into out as interleaved stereo floats (-1..1).
     void render(std::vector<float>& out, int frames);
     // Loopback only: update() mixes and drops each frame's real time, so sources end as on a sound card.

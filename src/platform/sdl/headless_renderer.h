@@ -26,7 +26,6 @@ public:
 
     // Makes an output of that many pixels; a one-line reason on failure (the default font missing too).
     std::optional<std::string> open(const Assets& assets, int width, int height);
-    bool isOpen() const { return renderer_ != nullptr; }
     int width() const { return width_; }
     int height() const { return height_; }
     ViewRect view() const { return letterboxView(width_, height_); }

@@ -55,7 +55,6 @@ public:
 
     // What the caches hold, and how often pictures were rasterised (for tests and benchmarks).
     std::size_t pictureTextureCount() const;
-    std::size_t textTextureCount() const { return texts_.size(); }
     std::uint64_t rasterisations() const { return rasterisations_; } // textures made from SVG files
 
 private:

@@ -62,7 +62,6 @@ public:
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
     bool accelerated() const { return accelerated_; }
-    int refreshRate() const { return refreshRate_; }
     ViewRect view() const { return view_; }
     std::uint32_t id() const; // SDL's window id, which window events carry
     SDL_Window* handle() const { return window_; }
