@@ -62,6 +62,14 @@ void ClipStream::rewind() {
     stb_vorbis_seek_start(vorbis_);
 }
 
+void ClipStream::seek(long long frame) {
+    if (frame <= 0 || frame >= frames_) {
+        rewind();
+        return;
+    }
+    stb_vorbis_seek(vorbis_, static_cast<unsigned int>(frame));
+}
+
 std::optional<std::string> decodeClip(const std::filesystem::path& file, DecodedClip& out) {
     std::string error;
     const auto clip = ClipStream::open(file, error);
