@@ -3,17 +3,20 @@
 //     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
 //     game is open in another tab, so this one gets --store-read-only and a note. No Web Locks: play on.
-//  3. Once the loader's logo is shown, undertow.wasm and undertow.data are downloaded here, with a
-//     progress bar (sizes from the build-info block make_site writes into the page, else
-//     Content-Length); the wasm is compiled while the data still arrives. A failed download shows a
-//     message and a retry button.
+//  3. Once the loader's logo is shown, undertow.wasm and undertow.data (what the game's loading screen
+//     needs) are downloaded here, with a progress bar (sizes from the build-info block make_site writes
+//     into the page, else Content-Length); the wasm is compiled while the data still arrives. Then the
+//     main scene's pack follows (packs.js), while the game starts and shows its loading screen; the
+//     sounds' pack once the start screen is up. A failed download shows a message and a retry button;
+//     the sounds are tried three times, then the game hears they will not come.
 //  4. The global Module that emscripten's undertow.js expects is set up, then undertow.js is added: it
 //     gets the wasm through Module.instantiateWasm and the data through Module.getPreloadedPackage.
 //  5. Before main(), the store folder /undertow is IDBFS, filled from IndexedDB. IndexedDB missing or
 //     failing: play on in memory with a note that progress will not be kept.
-//  6. The game's first frame hides the loader (the game then shows its own loading screen); the service
-//     worker is registered then (https or localhost only), so its copy of the build does not compete
-//     with the first download. Installed as an app, the page asks for lasting storage.
+//  6. The game's first frame on screen hides the loader (the game then shows its own loading screen);
+//     the service worker is registered when the game starts (https or localhost only), so its copy of
+//     the build does not compete with the first download. Installed as an app, the page asks for
+//     lasting storage.
 //  7. The first tap asks for fullscreen, then a landscape lock, each only where the browser has it, a
 //     refusal ignored; audio the browser held back until a gesture is resumed.
 //  8. An abort, an uncaught error or a non-zero exit of the game shows one clear message, never a
@@ -388,6 +391,48 @@
     });
   }
 
+  // ---- 3. The packs: the main scene now, the sounds once the start screen is up ----------------------
+  const packs = window.undertowPacks;
+  const scenePack = 'undertow-scene.pack';
+  const soundPack = 'undertow-sounds.pack';
+
+  // The game's loading screen waits for this one: a failure is the page's to show, with a retry.
+  function fetchScenePack() {
+    if (!packs.names.includes(scenePack)) return;
+    packs.fetch(scenePack).catch((error) => {
+      const offline = navigator.onLine === false ? ' You seem to be offline.' : '';
+      showFault('The game could not be loaded: ' + error.message + '.' + offline, {label: 'Try again', run: fetchScenePack});
+    });
+  }
+
+  // Nobody hears a sound before the first tap; a player who plays on without one would wonder, so a
+  // pack that fails three times is the game's fault to report.
+  const soundTries = [0, 1000, 3000]; // ms before each
+  async function fetchSoundPack() {
+    if (!packs.names.includes(soundPack)) return;
+    let last = null;
+    for (const wait of soundTries) {
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      try {
+        await packs.fetch(soundPack);
+        return;
+      } catch (error) {
+        last = error;
+        console.info('undertow page: ' + error.message);
+      }
+    }
+    packs.giveUp(soundPack, last.reason || last.message);
+  }
+
+  // The game says when a scene's first frame is on screen: the first is its loading screen, the next
+  // its start screen.
+  let scenesShown = 0;
+  function sceneShown() {
+    ++scenesShown;
+    if (scenesShown === 1) hideLoader();
+    if (scenesShown === 2) fetchSoundPack();
+  }
+
   function hideLoader() {
     const loader = $('loader');
     loader.classList.add('done');
@@ -415,6 +460,7 @@
         })),
         fetchOnce(files.data, (bytes) => bytes),
       ]);
+      fetchScenePack();
       if (!configured) startGame(lock, await arrived[files.wasm], await arrived[files.data]);
       if (!scriptLoaded) {
         await loadScript(files.script);
@@ -467,9 +513,12 @@
         return handed;
       },
       onRuntimeInitialized: () => {
-        requestAnimationFrame(() => requestAnimationFrame(hideLoader));
+        packs.gameReady(module);
         registerWorker();
       },
+      undertowSceneShown: sceneShown,
+      // The game ended itself on a fault it has named (a file that is missing or never came).
+      undertowStopped: (reason) => gameStopped(reason),
       onAbort: (what) => gameStopped(what),
       quit: (status, toThrow) => {
         if (status !== 0) gameStopped('exit status ' + status);
