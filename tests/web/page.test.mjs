@@ -101,7 +101,7 @@ describe('the page', () => {
     await game.page.close();
   }));
 
-  it('fills the safe area of a phone with a notch, the game drawing the canvas at the device pixel ratio', inContext(async (browser) => {
+  it('fills the safe area of a phone with a notch, the game drawing the canvas at min(devicePixelRatio, 2)', inContext(async (browser) => {
     const page = await browser.newPage();
     await page.setViewport(PHONE);
     const cdp = await page.createCDPSession();
@@ -116,8 +116,9 @@ describe('the page', () => {
         ratio: devicePixelRatio, background: getComputedStyle(document.body).backgroundColor};
     });
     const sharp = (box) => {
-      assert.ok(Math.abs(box.pixelsWide - box.width * box.ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${box.ratio}`);
-      assert.ok(Math.abs(box.pixelsHigh - box.height * box.ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${box.ratio}`);
+      const ratio = Math.min(box.ratio, 2); // a phone's 3 looks the same as 2 at arm's length
+      assert.ok(Math.abs(box.pixelsWide - box.width * ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${ratio}`);
+      assert.ok(Math.abs(box.pixelsHigh - box.height * ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${ratio}`);
     };
     let box = await measure();
     assert.deepEqual([box.x, box.y, box.width, box.height], [47, 0, PHONE.width - 94, PHONE.height - 21]);

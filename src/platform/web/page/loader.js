@@ -427,8 +427,10 @@
   // The game says when a scene's first frame is on screen: the first is its loading screen, the next
   // its start screen.
   let scenesShown = 0;
-  function sceneShown() {
+  function sceneShown(name) {
     ++scenesShown;
+    // For profilers and the benchmark (bench/web): when the player saw each scene.
+    if (performance.mark) performance.mark('undertow-shown:' + name);
     if (scenesShown === 1) hideLoader();
     if (scenesShown === 2) fetchSoundPack();
   }
