@@ -172,7 +172,8 @@ function pageProbe() {
   observe('longtask', (entry) => probe.longTasks.push([entry.startTime, entry.duration]));
   observe('largest-contentful-paint', (entry) => {
     const element = entry.element;
-    const what = entry.url ? entry.url.split('/').pop() : element ? element.tagName.toLowerCase() + (element.id ? '#' + element.id : '') : '?';
+    const what = entry.url && !entry.url.startsWith('data:') ? entry.url.split('/').pop()
+      : element ? element.tagName.toLowerCase() + (element.id ? '#' + element.id : '') + (entry.url ? ' (inline)' : '') : '?';
     probe.largestPaint = [entry.startTime, what];
   });
 }

@@ -44,9 +44,9 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
     engine::Window window;
     // The start in pieces, each in a call of the frame loop of its own, so that a browser page has its
     // main thread back between them (each takes tens of milliseconds there); a desktop runs them back
-    // to back. The window first, then the sound device (sources made before it move to it as they are
-    // next used), then the frames.
-    enum class Next { Window, Sound, Frames } next = Next::Window;
+    // to back. The window, the first frame (the loading screen, on the screen as soon as can be), the
+    // sound device (sources made before it move to it as they are next used), then the other frames.
+    enum class Next { Window, FirstFrame, Sound, Frames } next = Next::Window;
     int status = 0;
     long long frames = 0;
     platform::runFrameLoop([&] {
@@ -58,8 +58,11 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
                 platform::frameLoopEnds(status, *err);
                 return false;
             }
-            next = Next::Sound;
+            next = Next::FirstFrame;
             return true;
+        case Next::FirstFrame:
+            next = Next::Sound;
+            break;
         case Next::Sound:
             runtime.setAudioDevice(engine::openAudioDevice(false));
             next = Next::Frames;
