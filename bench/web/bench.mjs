@@ -345,7 +345,8 @@ async function loadOnce(url, out, index) {
     const navigation = Math.min(...[...requests.values()].map((r) => r.sent));
     const seen = shown ?? startScreen;
     const done = [...requests.values()].filter((r) => r.done !== undefined);
-    first = {startScreen, shown: seen, ...timing, requests: done,
+    const after = [...requests.values()].filter((r) => r.sent > navigation + seen).map((r) => new URL(r.url).pathname.slice(1));
+    first = {startScreen, shown: seen, ...timing, requests: done, after,
       // what the start screen needed: every request that had arrived by the time it was shown
       needed: done.filter((r) => r.done <= navigation + seen)};
     // The repeat visit: once the worker holds the build, the same address again.
@@ -436,7 +437,7 @@ async function loadTimes(url, runs, out) {
   const trips = roundTrips(first.needed);
   const downloadAlone = bytes * 8 / (LINK.downMbit * 1e6) * 1000 + trips * LINK.rttMs;
   const encodings = [...new Set(first.needed.map((r) => r.encoding || 'none'))].join(', ');
-  const late = first.requests.filter((r) => !first.needed.includes(r)).map((r) => new URL(r.url).pathname.slice(1));
+  const late = first.after;
   const summary = [
     ['start screen shown, min / median of ' + runs, `${seconds(Math.min(...shown))} / **${seconds(median(shown))}**`, '<= 2.5 s'],
     ['its floor (the same bytes fetched at once, same run), median', seconds(median(floors)), ''],
@@ -445,7 +446,7 @@ async function loadTimes(url, runs, out) {
     ['longest main-thread task before the start screen, median (largest)', `**${Math.round(median(longest))} ms** (${Math.round(Math.max(...longest))} ms)`, '<= 50 ms'],
     ['bytes on the wire up to then (' + first.needed.length + ' requests; encodings: ' + encodings + ')', mb(bytes), ''],
     [`download alone, run 1: bytes at ${LINK.downMbit} Mbit/s + ${trips} round trips of ${LINK.rttMs} ms`, seconds(downloadAlone), ''],
-    ['downloaded after the start screen, run 1', late.join(', ') || 'nothing', ''],
+    ['asked for after the start screen, run 1', late.join(', ') || 'nothing', ''],
   ];
   say('\n' + table(['figure', 'value', 'goal'], summary));
   const firstTasks = first.longTasks.filter(([start]) => start < first.shown);

@@ -279,10 +279,14 @@ void Window::draw(Runtime& runtime) {
     if (renderer_ == nullptr) return;
     const DrawList& list =
         collector_->collect(runtime, {static_cast<float>(view_.width), static_cast<float>(view_.height)});
-    if (pictureBudget_ > 0.0 && !picturesReady(list)) return; // the last frame stays on the screen
+    // A frame whose pictures are not ready is not shown: the last one stays on the screen. Unless the
+    // drawing buffer was resized since (the phone turned): it was cleared, so this frame draws all.
+    const bool cleared = framesShown_ > 0 && view_ != shownView_;
+    if (pictureBudget_ > 0.0 && !cleared && !picturesReady(list)) return;
     drawing_->render(list, view_);
     SDL_RenderPresent(renderer_);
     ++framesShown_;
+    shownView_ = view_;
     sceneShown_ = runtime.sceneName();
     warmUp(runtime);
 }

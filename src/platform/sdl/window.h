@@ -72,7 +72,8 @@ public:
     // How long a frame may spend rasterising the pictures it shows, in real seconds; 0 (the default) is
     // no limit. With one (a browser page, so that no task holds the page for long) a frame whose
     // pictures are not all ready rasterises for that long and is not shown: the last frame stays on the
-    // screen until a later one has all of its pictures (a new scene's first frame takes a few).
+    // screen until a later one has all of its pictures (a new scene's first frame takes a few). The
+    // first frame after the drawing buffer is resized draws whole, since the resize cleared it.
     void setPictureBudget(double seconds) { pictureBudget_ = seconds; }
     // Frames shown so far, and the scene the last one showed.
     std::uint64_t framesShown() const { return framesShown_; }
@@ -117,6 +118,7 @@ private:
     double pictureBudget_ = 0.0; // real seconds a frame; 0: no limit
     std::uint64_t framesShown_ = 0;
     std::string sceneShown_;
+    ViewRect shownView_; // of the last frame shown
 };
 
 } // namespace engine

@@ -3,8 +3,9 @@
 //     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
 //     game is open in another tab, so this one gets --store-read-only and a note. No Web Locks: play on.
-//  3. Once the loader's logo is shown, undertow.wasm and undertow.data (what the game's loading screen
-//     needs) are downloaded here, with a progress bar (sizes from the build-info block make_site writes
+//  3. Once the loader's logo is shown (at once when the service worker answers the page: its copy
+//     competes with nothing), undertow.wasm and undertow.data (what the game's loading screen needs)
+//     are downloaded here, with a progress bar (sizes from the build-info block make_site writes
 //     into the page, else Content-Length); the wasm is compiled while the data still arrives. Then the
 //     main scene's pack follows (packs.js), while the game starts and shows its loading screen; the
 //     sounds' pack once the start screen is up. A failed download shows a message and a retry button;
@@ -261,6 +262,31 @@
     }));
   }
 
+  // The canvas's WebGL context made now, while the page waits for its downloads, not in the game's
+  // window task (making it and switching its extensions on were half of that task). SDL's renderer asks
+  // for this context, and a canvas hands out the context it already has: the attributes are the ones
+  // SDL asks for (EGL's choice from SDL's defaults: no alpha, depth, no stencil, no multisampling), and
+  // the extensions the ones emscripten switches on (every one but the debugging ones and lose_context).
+  // Without WebGL nothing is made, and SDL's software renderer takes the canvas's 2D context as before.
+  let canvasPrepared = false;
+  function prepareCanvas() {
+    if (canvasPrepared) return;
+    canvasPrepared = true;
+    let gl = null;
+    try {
+      gl = $('canvas').getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+    } catch (e) {
+      return; // no WebGL: the game finds out for itself
+    }
+    // A few extensions a task (each costs a round trip to the GPU process).
+    const names = ((gl && gl.getSupportedExtensions()) || []).filter((n) => !n.includes('lose_context') && !n.includes('debug'));
+    const some = () => {
+      for (const name of names.splice(0, 4)) gl.getExtension(name);
+      if (names.length) setTimeout(some, 0);
+    };
+    setTimeout(some, 0);
+  }
+
   // undertow.js downloads with the rest; it runs only once Module is set up (loadScript).
   let preloaded = false;
   function preloadScript() {
@@ -453,7 +479,10 @@
     }
     try {
       const locked = askStoreLock();
-      await logoShown();
+      // A page the worker answers gets the files from its copy: nothing would share a line with the
+      // logo, so there is nothing to wait for.
+      if (!(navigator.serviceWorker && navigator.serviceWorker.controller)) await logoShown();
+      prepareCanvas();
       preloadScript();
       const [lock] = await Promise.all([
         locked,
