@@ -71,8 +71,10 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
             break;
         }
         if (windowFrame(runtime, window, options, frames)) return true;
-        if (runtime.loadFault()) platform::frameLoopEnds(2, runtime.loadFault()->message());
-        else platform::frameLoopEnds(0, {});
+        if (runtime.loadFault())
+            platform::frameLoopEnds(2, runtime.loadFault()->message());
+        else
+            platform::frameLoopEnds(0, {});
         return false;
     });
     window.close();

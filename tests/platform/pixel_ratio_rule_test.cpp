@@ -27,12 +27,12 @@ TEST(PixelRatioRule, StartsAtTheDeviceRatioCappedAtTwoOrAtASaneForcedOne) {
         bool refused;
     };
     const Case cases[] = {
-        {3.0, {}, 2.0, "cap", false},           {2.0, {}, 2.0, "device", false},
-        {1.5, {}, 1.5, "device", false},        {1.0, {}, 1.0, "device", false},
-        {0.0, {}, 1.0, "device", false},        {3.0, "1.5", 1.5, "forced", false},
-        {1.0, "3", 3.0, "forced", false},       {3.0, "0.5", 0.5, "forced", false},
-        {3.0, "abc", 2.0, "cap", true},         {3.0, "9", 2.0, "cap", true},
-        {3.0, "", 2.0, "cap", true},            {3.0, "2x", 2.0, "cap", true},
+        {3.0, {}, 2.0, "cap", false},     {2.0, {}, 2.0, "device", false},
+        {1.5, {}, 1.5, "device", false},  {1.0, {}, 1.0, "device", false},
+        {0.0, {}, 1.0, "device", false},  {3.0, "1.5", 1.5, "forced", false},
+        {1.0, "3", 3.0, "forced", false}, {3.0, "0.5", 0.5, "forced", false},
+        {3.0, "abc", 2.0, "cap", true},   {3.0, "9", 2.0, "cap", true},
+        {3.0, "", 2.0, "cap", true},      {3.0, "2x", 2.0, "cap", true},
         {3.0, "nan", 2.0, "cap", true},
     };
     for (const Case& c : cases) {

@@ -5,12 +5,11 @@
 // one of its rows of samples in a pixel may land on the other side of it.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -50,8 +49,9 @@ Polygons polygons(const std::string& d) {
     std::vector<long> pending;
     auto flush = [&] {
         for (std::size_t i = 0; i + 1 < pending.size(); i += 2) {
-            const std::pair<long, long> p = relative ? std::pair{at.first + pending[i], at.second + pending[i + 1]}
-                                                     : std::pair{pending[i], pending[i + 1]};
+            const std::pair<long, long> p = relative
+                                                ? std::pair{at.first + pending[i], at.second + pending[i + 1]}
+                                                : std::pair{pending[i], pending[i + 1]};
             if (out.back().empty()) start = p;
             out.back().push_back(p);
             at = p;
@@ -73,7 +73,8 @@ Polygons polygons(const std::string& d) {
         } else {
             std::size_t j = i + 1;
             bool dot = c == '.';
-            while (j < d.size() && (std::isdigit(static_cast<unsigned char>(d[j])) || (d[j] == '.' && !dot))) {
+            while (j < d.size() &&
+                   (std::isdigit(static_cast<unsigned char>(d[j])) || (d[j] == '.' && !dot))) {
                 dot = dot || d[j] == '.';
                 ++j;
             }
@@ -114,20 +115,22 @@ Parts parts(const std::string& svg) {
     for (std::size_t i = 0; i < stripped.size(); ++i) {
         if (stripped[i] == '>') {
             std::size_t j = i + 1;
-            while (j < stripped.size() && std::isspace(static_cast<unsigned char>(stripped[j]))) ++j;
+            while (j < stripped.size() && std::isspace(static_cast<unsigned char>(stripped[j])))
+                ++j;
             out.rest += '>';
             if (j < stripped.size() && stripped[j] == '<') i = j - 1;
             continue;
         }
         out.rest += stripped[i];
     }
-    while (!out.rest.empty() && std::isspace(static_cast<unsigned char>(out.rest.back()))) out.rest.pop_back();
+    while (!out.rest.empty() && std::isspace(static_cast<unsigned char>(out.rest.back())))
+        out.rest.pop_back();
     return out;
 }
 
 struct Difference {
-    int largest = 0;     // of a channel, 0..255 (colours weighted by their alpha)
-    long over = 0;       // pixels differing by more than the tolerance
+    int largest = 0; // of a channel, 0..255 (colours weighted by their alpha)
+    long over = 0;   // pixels differing by more than the tolerance
     long pixels = 0;
 };
 
@@ -166,13 +169,15 @@ TEST(SvgPass, EveryPictureRasterisesAsItDidButForAFewEdgePixels) {
         if (entry.path().extension() == ".svg") pictures.push_back(entry.path());
     std::sort(pictures.begin(), pictures.end());
     ASSERT_GT(pictures.size(), 100u);
-    std::string command = "python3 '" + (fs::path(UNDERTOW_SOURCE_ASSETS).parent_path() / "tools/web/pack_assets").string() +
-                          "' --out '" + out.string() + "' --svg-pass";
-    for (const fs::path& p : pictures) command += " '" + p.string() + "'";
+    std::string command =
+        "python3 '" + (fs::path(UNDERTOW_SOURCE_ASSETS).parent_path() / "tools/web/pack_assets").string() +
+        "' --out '" + out.string() + "' --svg-pass";
+    for (const fs::path& p : pictures)
+        command += " '" + p.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-    constexpr int kTolerance = 8; // of 255: a shade no one tells apart
-    constexpr int kLongSide = 640;  // pixels: the size of most pictures on a phone, the backgrounds a third
+    constexpr int kTolerance = 8;  // of 255: a shade no one tells apart
+    constexpr int kLongSide = 640; // pixels: the size of most pictures on a phone, the backgrounds a third
     std::uintmax_t before = 0;
     std::uintmax_t after = 0;
     long over = 0;

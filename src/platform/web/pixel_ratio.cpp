@@ -7,11 +7,10 @@
 #include "platform/web/pixel_ratio_rule.h"
 
 #include <SDL.h>
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <emscripten.h>
+#include <emscripten/html5.h>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,7 +24,7 @@ std::unique_ptr<PixelRatioRule> gRule;
 // The page's ?dpr= value as written, or an empty string with a mark when there is none.
 EM_JS(char*, readForcedRatio, (), {
     var value = new URLSearchParams(location.search).get('dpr');
-    if (value === null) return 0;
+    if (value == = null) return 0;
     var size = lengthBytesUTF8(value) + 1;
     var text = _malloc(size);
     stringToUTF8(value, text, size);
@@ -48,8 +47,9 @@ void say(double was) {
     std::ostringstream line;
     line << "drawing at " << gRule->ratio() << " pixels a CSS pixel (" << gRule->reason();
     if (gRule->reason() == "slow frames")
-        line << ": " << static_cast<int>(gRule->missedShare() * 100.0 + 0.5) << " % of two seconds' frames took "
-             << static_cast<int>(PixelRatioRule::kFrameBudget * 1000.0) << " ms or more";
+        line << ": " << static_cast<int>(gRule->missedShare() * 100.0 + 0.5)
+             << " % of two seconds' frames took " << static_cast<int>(PixelRatioRule::kFrameBudget * 1000.0)
+             << " ms or more";
     line << ")";
     engine::logLine(line.str());
 }

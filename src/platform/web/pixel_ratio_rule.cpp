@@ -16,8 +16,8 @@ PixelRatioRule::PixelRatioRule(double deviceRatio, const std::optional<std::stri
     if (!forced) return;
     char* end = nullptr;
     const double value = std::strtod(forced->c_str(), &end);
-    if (forced->empty() || end != forced->c_str() + forced->size() || !std::isfinite(value) || value < kLowest ||
-        value > kHighest) {
+    if (forced->empty() || end != forced->c_str() + forced->size() || !std::isfinite(value) ||
+        value < kLowest || value > kHighest) {
         refused_ = "?dpr=" + *forced + " is not a ratio from 0.5 to 4";
         return;
     }

@@ -22,8 +22,9 @@ public:
     static constexpr double kFrameBudget = 0.025;  // seconds from one frame to the next
     static constexpr double kWindow = 2.0;         // seconds of frames judged together
     static constexpr double kMissedShare = 0.5;    // of a window's frames, for a drop
-    static constexpr double kStall = 0.25;         // a gap this long is a stall (a load, a hidden page), not a slow frame
-    static constexpr double kLowest = 0.5;         // the range a forced ratio may take
+    static constexpr double kStall =
+        0.25; // a gap this long is a stall (a load, a hidden page), not a slow frame
+    static constexpr double kLowest = 0.5; // the range a forced ratio may take
     static constexpr double kHighest = 4.0;
 
     // `forced`: the page's ?dpr= value as written, if there is one.
@@ -50,8 +51,8 @@ private:
     std::string reason_;
     std::string refused_;
     int nextStep_ = 0;
-    bool fresh_ = true;    // the next interval follows an interruption: not counted
-    double span_ = 0.0;    // seconds of the window so far
+    bool fresh_ = true; // the next interval follows an interruption: not counted
+    double span_ = 0.0; // seconds of the window so far
     int frames_ = 0;
     int missed_ = 0;
     double lastShare_ = 0.0;
