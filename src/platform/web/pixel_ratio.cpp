@@ -7,10 +7,11 @@
 #include "platform/web/pixel_ratio_rule.h"
 
 #include <SDL.h>
-#include <cstdint>
-#include <cstdlib>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -21,10 +22,10 @@ namespace {
 
 std::unique_ptr<PixelRatioRule> gRule;
 
-// The page's ?dpr= value as written, or an empty string with a mark when there is none.
+// The page's ?dpr= value as written (malloc'd), or null when the page has none.
 EM_JS(char*, readForcedRatio, (), {
     var value = new URLSearchParams(location.search).get('dpr');
-    if (value == = null) return 0;
+    if (value == null) return 0;
     var size = lengthBytesUTF8(value) + 1;
     var text = _malloc(size);
     stringToUTF8(value, text, size);
