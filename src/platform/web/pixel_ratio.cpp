@@ -22,6 +22,7 @@ namespace {
 
 std::unique_ptr<PixelRatioRule> gRule;
 
+// clang-format off (JavaScript inside: the formatter would split its ===)
 // The page's ?dpr= value as written (malloc'd), or null when the page has none.
 EM_JS(char*, readForcedRatio, (), {
     var value = new URLSearchParams(location.search).get('dpr');
@@ -35,6 +36,7 @@ EM_JS(char*, readForcedRatio, (), {
 EM_JS(void, setPageRatio, (double ratio), { Module['undertowPixelRatio'] = ratio; });
 
 EM_JS(double, deviceRatio, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1; });
+// clang-format on
 
 void say(double was) {
     if (engine::Trace* trace = engine::Trace::active()) {
