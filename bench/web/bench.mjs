@@ -2,11 +2,14 @@
 // [--out DIR]. Prints Markdown tables; fails on no figure, only when something could not be measured.
 //
 //   weight      each file of the site, raw and compressed (the twins make_site wrote), and the total
-//   load        from navigation start to the start screen (the trace's MenuManager.OnStartMenu) on an
-//               emulated 9 Mbit/s link with a 170 ms round trip, empty cache, phone screen; N runs
-//   fps         frames a second during a run on SwiftShader, at 1280x720 and on the phone screen, from
-//               requestAnimationFrame and from the game's own frame counter ("f" of the trace records);
-//               N runs each
+//   load        from navigation start to the start screen on the screen (the page's performance mark
+//               undertow-shown:MainScene) on an emulated 9 Mbit/s link with a 170 ms round trip,
+//               empty cache, phone screen, beside its floor (the same bytes fetched at once, in the same
+//               run), the repeat visit (the worker's copy) and the longest task before it; N runs
+//   fps         frames a second during a run on SwiftShader, at 1280x720 and on the phone screen at each
+//               drawing-buffer ratio (?dpr=3, 1.5, 1 and the page's own choice), from
+//               requestAnimationFrame and from the game's own frame counter ("f" of the trace records),
+//               with the browser's CPU a frame; N runs each
 //   lighthouse  Lighthouse's mobile preset (its default) on the served site; N runs
 //
 // Debian's chromium (CHROMIUM names another binary) is driven by puppeteer-core, launched as the
@@ -153,7 +156,8 @@ function pageProbe() {
     const frame = /^\{"f":(\d+)/.exec(text);
     if (!frame) return;
     const event = /"t":"event","name":"([^"]+)"/.exec(text);
-    probe.records.push([time, Number(frame[1]), event ? event[1] : '']);
+    const pixels = /"t":"pixels","ratio":([\d.]+)/.exec(text);
+    probe.records.push([time, Number(frame[1]), event ? event[1] : pixels ? 'pixels ' + pixels[1] : '']);
   });
   wrap('info', (time, text) => {
     if (probe.firstInfo === null && text.startsWith('undertow:')) probe.firstInfo = [time, text];
@@ -168,17 +172,18 @@ function pageProbe() {
   observe('longtask', (entry) => probe.longTasks.push([entry.startTime, entry.duration]));
   observe('largest-contentful-paint', (entry) => {
     const element = entry.element;
-    const what = entry.url ? entry.url.split('/').pop() : element ? element.tagName.toLowerCase() + (element.id ? '#' + element.id : '') : '?';
+    const what = entry.url && !entry.url.startsWith('data:') ? entry.url.split('/').pop()
+      : element ? element.tagName.toLowerCase() + (element.id ? '#' + element.id : '') + (entry.url ? ' (inline)' : '') : '?';
     probe.largestPaint = [entry.startTime, what];
   });
 }
 
-async function openGame(browser, url, screen, before = async () => {}) {
+async function openGame(browser, url, screen, before = async () => {}, query = '') {
   const page = await browser.newPage();
   await page.setViewport(screen);
   await page.evaluateOnNewDocument(pageProbe);
   await before(page);
-  await page.goto(url + '?trace=1&seed=1', {waitUntil: 'domcontentloaded'});
+  await page.goto(url + '?trace=1&seed=1' + query, {waitUntil: 'domcontentloaded'});
   return page;
 }
 
@@ -193,7 +198,7 @@ const eventTime = (page, name, timeout) => page.waitForFunction(
 function kindOf(name) {
   if (name.startsWith('icons/')) return 'icon';
   if (name.endsWith('.wasm')) return 'wasm';
-  if (name.endsWith('.data')) return 'data';
+  if (name.endsWith('.data') || name.endsWith('.pack')) return 'data';
   if (name === 'sw.js') return 'worker';
   if (name.endsWith('.js')) return 'js';
   return 'page';
@@ -240,55 +245,82 @@ function weight(site) {
   return {files, total};
 }
 
-// What undertow.data holds, by the packed tree's folders, from the file list emscripten writes into
-// undertow.js; each packed file gzipped on its own (a little more than its share of the whole).
+// What undertow.data holds (from the file list emscripten writes into undertow.js) and what each pack
+// holds (from the list make_site writes into the page's build-info block), by folder; each file gzipped
+// on its own (a little more than its share of the whole) beside the bundle's own twins.
 function packed(site) {
+  const bundles = [];
   const script = path.join(site, 'undertow.js');
   const dataFile = path.join(site, 'undertow.data');
-  if (!existsSync(script) || !existsSync(dataFile)) return;
-  const data = readFileSync(dataFile);
-  // (the minifier writes some offsets as 5805e3)
-  const entries = [...readFileSync(script, 'utf8').matchAll(/"filename":"([^"]+)","start":([\d.e]+),"end":([\d.e]+)/g)]
-    .map(([, name, start, end]) => [name, Number(start), Number(end)])
-    .map(([name, start, end]) => ({name, raw: end - start, gzip: gzipSync(data.subarray(start, end), {level: 9}).length}));
-  if (!entries.length) {
-    say('(no file list of undertow.data found in undertow.js)\n');
-    return;
+  if (existsSync(script) && existsSync(dataFile)) {
+    // (the minifier writes some offsets as 5805e3)
+    const files = [...readFileSync(script, 'utf8').matchAll(/"filename":"([^"]+)","start":([\d.e]+),"end":([\d.e]+)/g)]
+      .map(([, name, start, end]) => ({name: name.replace(/^\/share\/undertow\//, ''), start: Number(start), end: Number(end)}));
+    bundles.push({bundle: 'undertow.data', data: readFileSync(dataFile), files});
   }
-  const folders = new Map();
-  for (const entry of entries) {
-    const parts = entry.name.split('/');
-    const folder = parts.length > 2 ? parts.slice(0, -1).join('/') : '/';
-    const sum = folders.get(folder) || {raw: 0, gzip: 0, files: 0, largest: []};
-    sum.raw += entry.raw;
-    sum.gzip += entry.gzip;
-    sum.files += 1;
-    sum.largest.push(entry);
-    folders.set(folder, sum);
+  const info = /<script id="build-info" type="application\/json">(.*?)<\/script>/s.exec(readFileSync(path.join(site, 'index.html'), 'utf8'));
+  for (const [name, listing] of Object.entries(info ? JSON.parse(info[1]).packs || {} : {})) {
+    let at = 0;
+    const files = listing.map(([file, size]) => ({name: file, start: at, end: (at += size)}));
+    bundles.push({bundle: name, data: readFileSync(path.join(site, name)), files});
   }
-  say('Inside undertow.data:\n');
-  say(table(['folder', 'files', 'raw', 'gzip -9', 'largest (gzip -9)'], [...folders.entries()]
-    .sort((a, b) => b[1].gzip - a[1].gzip)
-    .map(([folder, sum]) => [folder, sum.files, kb(sum.raw), kb(sum.gzip),
-      sum.largest.sort((a, b) => b.gzip - a.gzip).slice(0, 3).map((e) => `${e.name.split('/').pop()} ${kb(e.gzip)}`).join(', ')])));
+  const twin = (name, suffix) => (existsSync(path.join(site, name + suffix)) ? statSync(path.join(site, name + suffix)).size : null);
+  const rows = [];
+  for (const {bundle, data, files} of bundles) {
+    const folders = new Map();
+    for (const f of files) {
+      const folder = f.name.includes('/') ? f.name.slice(0, f.name.lastIndexOf('/')) : '/';
+      const sum = folders.get(folder) || {raw: 0, gzip: 0, files: 0, largest: []};
+      const gzip = gzipSync(data.subarray(f.start, f.end), {level: 9}).length;
+      sum.raw += f.end - f.start;
+      sum.gzip += gzip;
+      sum.files += 1;
+      sum.largest.push({name: f.name, gzip});
+      folders.set(folder, sum);
+    }
+    for (const [folder, sum] of [...folders.entries()].sort((a, b) => b[1].gzip - a[1].gzip)) {
+      rows.push([bundle, folder, sum.files, kb(sum.raw), kb(sum.gzip),
+        sum.largest.sort((a, b) => b.gzip - a.gzip).slice(0, 3).map((e) => `${e.name.split('/').pop()} ${kb(e.gzip)}`).join(', ')]);
+    }
+    rows.push([`**${bundle}**`, '', files.length, kb(data.length), `whole: ${kb(twin(bundle, '.gz') ?? data.length)} gzip, ${kb(twin(bundle, '.br') ?? data.length)} brotli`, '']);
+  }
+  if (!rows.length) return;
+  say('What the game\'s bundles hold (undertow.data before main(), the scene pack while the loading screen shows, the sounds after the start screen):\n');
+  say(table(['bundle', 'folder', 'files', 'raw', 'gzip -9, each file alone', 'largest (gzip -9)'], rows));
   say('');
 }
 
 // ---- 2. time to the start screen on a slow link --------------------------------------------------
+async function slowLink(page) {
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false,
+    latency: LINK.rttMs,
+    downloadThroughput: LINK.downMbit * 1e6 / 8,
+    uploadThroughput: LINK.upMbit * 1e6 / 8,
+  });
+  return cdp;
+}
+
+// When the page's loader says the player saw a scene (a performance mark), from navigation start.
+const shownAt = (page, scene, timeout) => page.waitForFunction(
+  (name) => performance.getEntriesByName('undertow-shown:' + name)[0]?.startTime, {timeout, polling: 50}, scene)
+  .then((handle) => handle.jsonValue())
+  .catch(() => null); // a page without the mark (an older build): the trace's event stands in
+
+// One visit on the slow link with an empty cache and no worker, then a repeat visit in the same
+// browser (the worker's copy answers), then the floor: the same bytes the first visit took before
+// its start screen, all asked for at once by a page of the same site in a fresh browser.
 async function loadOnce(url, out, index) {
   const browser = await launch();
+  let first;
+  let repeat = null;
   try {
     const requests = new Map();
     const page = await openGame(browser, url, PHONE, async (p) => {
-      const cdp = await p.createCDPSession();
-      await cdp.send('Network.enable');
-      await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
-      await cdp.send('Network.emulateNetworkConditions', {
-        offline: false,
-        latency: LINK.rttMs,
-        downloadThroughput: LINK.downMbit * 1e6 / 8,
-        uploadThroughput: LINK.upMbit * 1e6 / 8,
-      });
+      const cdp = await slowLink(p);
       cdp.on('Network.requestWillBeSent', (e) => requests.set(e.requestId, {url: e.request.url, sent: e.timestamp * 1000}));
       cdp.on('Network.loadingFinished', (e) => {
         const request = requests.get(e.requestId);
@@ -300,16 +332,61 @@ async function loadOnce(url, out, index) {
       });
     });
     const startScreen = await eventTime(page, 'MenuManager.OnStartMenu', 120000);
+    const shown = await shownAt(page, 'MainScene', 10000);
     const timing = await page.evaluate(() => {
       const nav = performance.getEntriesByType('navigation')[0];
       const ends = Object.fromEntries(performance.getEntriesByType('resource').map((r) => [new URL(r.name).pathname.slice(1), r.responseEnd]));
       return {pageArrived: nav.responseEnd, ends, firstInfo: window.__bench.firstInfo, longTasks: window.__bench.longTasks,
         largestPaint: window.__bench.largestPaint,
+        loadingShown: performance.getEntriesByName('undertow-shown:Loading')[0]?.startTime ?? null,
         startRecord: window.__bench.records.find((r) => r[2] === 'MenuManager.OnStartMenu')};
     });
     await page.screenshot({path: path.join(out, `load-${index}.png`)});
+    const navigation = Math.min(...[...requests.values()].map((r) => r.sent));
+    const seen = shown ?? startScreen;
     const done = [...requests.values()].filter((r) => r.done !== undefined);
-    return {startScreen, ...timing, requests: done};
+    const after = [...requests.values()].filter((r) => r.sent > navigation + seen).map((r) => new URL(r.url).pathname.slice(1));
+    first = {startScreen, shown: seen, ...timing, requests: done, after,
+      // what the start screen needed: every request that had arrived by the time it was shown
+      needed: done.filter((r) => r.done <= navigation + seen)};
+    // The repeat visit: once the worker holds the build, the same address again.
+    const cached = await page.evaluate(async () => {
+      if (!navigator.serviceWorker) return false;
+      const registration = await Promise.race([navigator.serviceWorker.ready, new Promise((r) => setTimeout(() => r(null), 60000))]);
+      const worker = registration?.active;
+      if (!worker) return false;
+      if (worker.state !== 'activated') await new Promise((r) => worker.addEventListener('statechange', () => worker.state === 'activated' && r()));
+      return (await caches.keys()).length > 0;
+    });
+    if (cached) {
+      await page.goto(url + '?trace=1&seed=1', {waitUntil: 'domcontentloaded'});
+      const again = await eventTime(page, 'MenuManager.OnStartMenu', 60000);
+      repeat = (await shownAt(page, 'MainScene', 10000)) ?? again;
+    }
+  } finally {
+    await browser.close();
+  }
+  return {...first, repeat, floor: await floorOnce(url, first.needed)};
+}
+
+// The same bytes fetched at once: a page of the site (a small file, not the game) in a fresh browser
+// on the same link asks for every URL the start screen needed in one go; the time from asking to the
+// last byte, plus the page's own arrival (one round trip with its bytes).
+async function floorOnce(url, needed) {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await slowLink(page);
+    await page.goto(url + 'manifest.webmanifest', {waitUntil: 'load'});
+    const urls = [...new Set(needed.map((r) => r.url))];
+    return await page.evaluate(async (list) => {
+      const start = performance.now();
+      await Promise.all(list.map(async (u) => {
+        const response = await fetch(u, {cache: 'no-store'});
+        await response.arrayBuffer();
+      }));
+      return performance.now() - start;
+    }, urls);
   } finally {
     await browser.close();
   }
@@ -335,37 +412,52 @@ async function loadTimes(url, runs, out) {
   say(`load average (1/5/15 min) before: ${load()}\n`);
   const results = [];
   for (let i = 1; i <= runs; ++i) results.push(await loadOnce(url, out, i));
-  const game = ['undertow.wasm', 'undertow.data', 'undertow.js'];
+  const arrivedAt = (r, names) => Math.max(...names.map((name) => r.ends[name] ?? NaN));
   const rows = results.map((r, i) => {
-    const downloaded = Math.max(...game.map((name) => r.ends[name] ?? NaN));
-    const tasks = r.longTasks.filter(([start]) => start < r.startScreen);
+    const tasks = r.longTasks.filter(([start]) => start < r.shown);
     const longest = tasks.reduce((a, b) => (b[1] > a[1] ? b : a), [0, 0]);
     const busy = tasks.reduce((sum, t) => sum + t[1], 0);
     return [i + 1, seconds(r.pageArrived), r.largestPaint ? `${seconds(r.largestPaint[0])} (${r.largestPaint[1]})` : '—',
-      seconds(downloaded), r.firstInfo ? seconds(r.firstInfo[0]) : '—',
-      seconds(r.startScreen), `${r.startRecord[1]}`, `${tasks.length} / ${Math.round(busy)} ms / ${Math.round(longest[1])} ms at ${seconds(longest[0])}`];
+      seconds(arrivedAt(r, ['undertow.wasm', 'undertow.data', 'undertow.js'])), r.loadingShown !== null ? seconds(r.loadingShown) : '—',
+      r.ends['undertow-scene.pack'] !== undefined ? seconds(r.ends['undertow-scene.pack']) : '—',
+      seconds(r.startScreen), `**${seconds(r.shown)}**`, seconds(r.floor), (r.shown / r.floor).toFixed(2),
+      r.repeat !== null ? seconds(r.repeat) : '—',
+      `${tasks.length} / ${Math.round(busy)} ms / **${Math.round(longest[1])} ms** at ${seconds(longest[0])}`];
   });
-  say(table(['run', 'index.html arrived', 'largest paint', 'game files arrived', 'game\'s first line', 'start screen', 'frame "f" then', 'long tasks before it: count / time / longest'], rows));
+  say(table(['run', 'index.html arrived', 'largest paint', 'game files arrived', 'loading screen shown', 'scene pack arrived',
+    'start menu event', 'start screen shown', 'floor', 'shown / floor', 'repeat visit', 'long tasks before it: count / time / longest'], rows));
 
-  const starts = results.map((r) => r.startScreen);
+  const shown = results.map((r) => r.shown);
+  const floors = results.map((r) => r.floor);
+  const ratios = results.map((r) => r.shown / r.floor);
+  const repeats = results.map((r) => r.repeat).filter((v) => v !== null);
+  const longest = results.map((r) => Math.max(0, ...r.longTasks.filter(([start]) => start < r.shown).map(([, ms]) => ms)));
   const first = results[0];
-  const navigation = Math.min(...first.requests.map((r) => r.sent)); // the page's own request is the first
-  const beforeStart = first.requests.filter((r) => r.done <= navigation + first.startScreen);
-  const bytes = beforeStart.reduce((sum, r) => sum + r.bytes, 0);
-  const trips = roundTrips(beforeStart);
+  const bytes = first.needed.reduce((sum, r) => sum + r.bytes, 0);
+  const trips = roundTrips(first.needed);
   const downloadAlone = bytes * 8 / (LINK.downMbit * 1e6) * 1000 + trips * LINK.rttMs;
-  const encodings = [...new Set(beforeStart.map((r) => r.encoding || 'none'))].join(', ');
+  const encodings = [...new Set(first.needed.map((r) => r.encoding || 'none'))].join(', ');
+  const late = first.after;
   const summary = [
-    ['start screen, min / median of ' + runs, `${seconds(Math.min(...starts))} / ${seconds(median(starts))}`, '<= 3 s'],
-    ['bytes on the wire up to then (' + beforeStart.length + ' requests; encodings: ' + encodings + ')', mb(bytes), ''],
-    [`download alone: bytes at ${LINK.downMbit} Mbit/s + ${trips} round trips of ${LINK.rttMs} ms`, seconds(downloadAlone), ''],
-    ['left for the rest (median start screen - download alone)', seconds(median(starts) - downloadAlone), ''],
+    ['start screen shown, min / median of ' + runs, `${seconds(Math.min(...shown))} / **${seconds(median(shown))}**`, '<= 2.5 s'],
+    ['its floor (the same bytes fetched at once, same run), median', seconds(median(floors)), ''],
+    ['start screen / floor, median', `**${median(ratios).toFixed(2)}**`, '<= 1.25'],
+    ['repeat visit (the worker\'s copy), median', repeats.length ? `**${seconds(median(repeats))}**` : '—', '<= 1.3 s'],
+    ['longest main-thread task before the start screen, median (largest)', `**${Math.round(median(longest))} ms** (${Math.round(Math.max(...longest))} ms)`, '<= 50 ms'],
+    ['bytes on the wire up to then (' + first.needed.length + ' requests; encodings: ' + encodings + ')', mb(bytes), ''],
+    [`download alone, run 1: bytes at ${LINK.downMbit} Mbit/s + ${trips} round trips of ${LINK.rttMs} ms`, seconds(downloadAlone), ''],
+    ['asked for after the start screen, run 1', late.join(', ') || 'nothing', ''],
   ];
   say('\n' + table(['figure', 'value', 'goal'], summary));
-  const firstTasks = first.longTasks.filter(([start]) => start < first.startScreen);
+  const firstTasks = first.longTasks.filter(([start]) => start < first.shown);
   say('\nRun 1\'s long tasks before the start screen (start: duration): ' +
     (firstTasks.map(([start, ms]) => `${seconds(start)}: ${Math.round(ms)} ms`).join(', ') || 'none') + '.');
-  say(`\nEvery time is from navigation start. "game's first line" is the time of its first standard-error line (its renderer is up); a long task ` +
+  say(`\nEvery time is from navigation start. "shown" is when the page's loader heard that the game's first frame of a scene ` +
+    `was on the screen (its performance marks undertow-shown:NAME); the start menu's event (the trace's MenuManager.OnStartMenu) ` +
+    `comes a few frames earlier, while the start screen's pictures are rasterised. "game's files" are undertow.wasm, .data and .js. ` +
+    `The floor is the same bytes fetched at once: a page of the same site, in a fresh browser on the same link, asking for every ` +
+    `file the start screen needed in one go, timed from asking to the last byte. The repeat visit is the same address again in the ` +
+    `same browser, once the worker holds the build (the link still slow, the HTTP cache off). A long task ` +
     `is the page's main thread busy for 50 ms or more; the largest paint is the page's own largest-contentful-paint entry. Chromium's emulated link holds each response's body back by the ` +
     `round trip (its headers come at once, so the navigation's responseStart says nothing); a real link also ` +
     `pays for DNS, TCP and TLS before the first byte.\n`);
@@ -412,10 +504,10 @@ function browserCpu(browser) {
   return used;
 }
 
-async function framesOnce(url, screen, spot, label, out) {
+async function framesOnce(url, screen, spot, label, out, query) {
   const browser = await launch();
   try {
-    const page = await openGame(browser, url, screen);
+    const page = await openGame(browser, url, screen, async () => {}, query);
     await eventTime(page, 'MenuManager.OnStartMenu', 120000);
     await page.waitForFunction(() => document.getElementById('loader').hidden, {timeout: 10000});
     await sleep(1000);
@@ -447,9 +539,15 @@ async function framesOnce(url, screen, spot, label, out) {
     const gaps = stamps.slice(1).map((t, i) => t - stamps[i]);
     const a = inRun[0];
     const b = inRun[inRun.length - 1];
+    const canvas = await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]);
+    // Ratio changes the page's rule made (the trace's pixels records), from the count's start.
+    const drops = records.filter((r) => r[2].startsWith('pixels ') && r[0] >= from - 2500)
+      .map((r) => `${r[2].slice(7)} at ${seconds(r[0] - from)}`);
     return {
+      canvas,
+      drops,
       label,
-      screen: `${screen.width}x${screen.height} CSS px at ${screen.deviceScaleFactor}x (${screen.width * screen.deviceScaleFactor}x${screen.height * screen.deviceScaleFactor} pixels)`,
+      screen: `${screen.width}x${screen.height} CSS px at ${screen.deviceScaleFactor}x`,
       rafFps: (stamps.length - 1) * 1000 / (stamps[stamps.length - 1] - stamps[0]),
       slowFrames: gaps.filter((g) => g > 25).length,
       longestGap: Math.max(...gaps),
@@ -469,27 +567,38 @@ async function framesOnce(url, screen, spot, label, out) {
 async function framesPerSecond(url, runs, out) {
   say('### 3. Frames per second during a run, WebGL on SwiftShader (on the CPU), ' + runs + ' runs each\n');
   say(`load average (1/5/15 min) before: ${load()}\n`);
+  // The phone at each drawing-buffer ratio: forced with ?dpr=N (3 is what the page drew before its
+  // cap), and as the page chooses by itself (min(3, 2), lower if frames keep missing their budget).
+  const setups = [
+    ['desktop', DESKTOP, ''],
+    ['phone, ?dpr=3', PHONE, '&dpr=3'],
+    ['phone, as the page chooses', PHONE, ''],
+    ['phone, ?dpr=1.5', PHONE, '&dpr=1.5'],
+    ['phone, ?dpr=1', PHONE, '&dpr=1'],
+  ];
   const rows = [];
-  for (const [label, screen] of [['desktop', DESKTOP], ['phone', PHONE]]) {
+  for (const [label, screen, query] of setups) {
+    const kind = screen === PHONE ? 'phone' : 'desktop';
     const results = [];
-    for (let i = 1; i <= runs; ++i) results.push(await framesOnce(url, screen, PLAY[label], label, out));
+    for (let i = 1; i <= runs; ++i) results.push(await framesOnce(url, screen, PLAY[kind], label.replace(/[^a-z0-9.]+/g, '-'), out, query));
     for (const [i, r] of results.entries()) {
-      rows.push([r.screen, i + 1, r.rafFps.toFixed(1) + ' fps', r.gameFps.toFixed(1) + ' fps',
+      rows.push([label, i + 1, `${r.canvas[0]}x${r.canvas[1]}`, r.rafFps.toFixed(1) + ' fps', r.gameFps.toFixed(1) + ' fps',
         `${r.slowFrames} / ${r.longestGap.toFixed(1)} ms`,
         r.cpu ? `${r.cpu.page.toFixed(1)} / ${r.cpu.gpu.toFixed(1)} / ${r.cpu.rest.toFixed(1)} ms` : '—',
-        seconds(r.span) + (r.cutShort ? ' (the run ended)' : '') + `, ${r.records} records`, '']);
+        seconds(r.span) + (r.cutShort ? ' (the run ended)' : '') + `, ${r.records} records` + (r.drops.length ? '; ratio ' + r.drops.join(', ') : ''), '']);
     }
-    rows.push([`**${label}, median**`, '', median(results.map((r) => r.rafFps)).toFixed(1) + ' fps',
+    rows.push([`**${label}, median**`, '', '', median(results.map((r) => r.rafFps)).toFixed(1) + ' fps',
       '**' + median(results.map((r) => r.gameFps)).toFixed(1) + ' fps**', '',
       results.every((r) => r.cpu) ? ['page', 'gpu', 'rest'].map((k) => median(results.map((r) => r.cpu[k])).toFixed(1)).join(' / ') + ' ms' : '',
-      '', label === 'phone' ? '60' : '']);
+      '', kind === 'phone' ? '60' : '']);
   }
-  say(table(['screen', 'run', 'requestAnimationFrame', 'game\'s frame counter', 'frames over 25 ms / longest',
+  say(table(['screen', 'run', 'drawing buffer', 'requestAnimationFrame', 'game\'s frame counter', 'frames over 25 ms / longest',
     'CPU a frame: page / GPU process / rest', 'counted over', 'goal'], rows));
   say(`\nCounting starts ${AFTER_RUN_STARTS_MS} ms after the run's GameManager.OnGameStart; the game's figure is ` +
     '(last "f" - first "f") / their time apart, over the trace records in the same span. CPU a frame is the ' +
     'CPU time of the browser\'s processes over the count (all their threads: SwiftShader draws on several) ' +
-    'divided by the frames drawn; unlike the frame rate it barely depends on what else the machine runs.\n');
+    'divided by the frames drawn; unlike the frame rate it barely depends on what else the machine runs. ' +
+    '"ratio" lists the page\'s own drops of the drawing buffer\'s ratio (its trace\'s pixels records) from 2.5 s before the count.\n');
   return rows;
 }
 

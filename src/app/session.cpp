@@ -225,8 +225,10 @@ int runSession(const CommandLine& options, const char* programPath) {
     const engine::ViewRect view = engine::letterboxView(options.width, options.height);
     runtime.setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
     runtime.setOutputSize({static_cast<float>(options.width), static_cast<float>(options.height)});
-    // The sound device comes before the first scene, so its sources load their clips as they are made.
-    runtime.setAudioDevice(engine::openAudioDevice(options.headless));
+    // Headless, the silent device comes before the first scene, so its sources are made on it. A window
+    // opens the sound device as a piece of its start (runWindowed): sources made before it move to it
+    // as they are next used.
+    if (options.headless) runtime.setAudioDevice(engine::openAudioDevice(true));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(runtime.types());
     if (options.storeReadOnly) {

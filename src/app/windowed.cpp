@@ -1,6 +1,7 @@
 #include "app/windowed.h"
 
 #include "platform/host.h"
+#include "platform/openal/device.h"
 #include "platform/sdl/window.h"
 
 #include <cstdio>
@@ -21,26 +22,61 @@ bool windowFrame(engine::Runtime& runtime, engine::Window& window, const Windowe
     return !(options.maxFrames > 0 && ++frames >= options.maxFrames);
 }
 
-} // namespace
-
-int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
-    engine::Window window;
+std::optional<std::string> openWindow(engine::Runtime& runtime, engine::Window& window,
+                                      const WindowedOptions& options) {
     const engine::WindowConfig config{.title = options.title,
                                       .width = options.width,
                                       .height = options.height,
                                       .fullscreen = options.fullscreen,
                                       .vsync = options.vsync,
                                       .software = options.software};
-    if (auto err = window.open(runtime, config)) {
-        std::fprintf(stderr, "undertow: %s\n", err->c_str());
-        return 1;
-    }
+    if (auto err = window.open(runtime, config)) return err;
     std::fprintf(stderr, "undertow: drawing with %s (%s, vsync %s), view %dx%d pixels\n",
                  window.rendererName().c_str(), window.accelerated() ? "accelerated" : "software",
                  window.vsync() ? "on" : "off", window.view().width, window.view().height);
     platform::connectHost(runtime, window);
+    return std::nullopt;
+}
+
+} // namespace
+
+int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
+    engine::Window window;
+    // The start in pieces, each in a call of the frame loop of its own, so that a browser page has its
+    // main thread back between them (each takes tens of milliseconds there); a desktop runs them back
+    // to back. The window, the first frame (the loading screen, on the screen as soon as can be), the
+    // sound device (sources made before it move to it as they are next used), then the other frames.
+    enum class Next { Window, FirstFrame, Sound, Frames } next = Next::Window;
+    int status = 0;
     long long frames = 0;
-    platform::runFrameLoop([&] { return windowFrame(runtime, window, options, frames); });
+    platform::runFrameLoop([&] {
+        switch (next) {
+        case Next::Window:
+            if (auto err = openWindow(runtime, window, options)) {
+                std::fprintf(stderr, "undertow: %s\n", err->c_str());
+                status = 1;
+                platform::frameLoopEnds(status, *err);
+                return false;
+            }
+            next = Next::FirstFrame;
+            return true;
+        case Next::FirstFrame:
+            next = Next::Sound;
+            break;
+        case Next::Sound:
+            runtime.setAudioDevice(engine::openAudioDevice(false));
+            next = Next::Frames;
+            return true;
+        case Next::Frames:
+            break;
+        }
+        if (windowFrame(runtime, window, options, frames)) return true;
+        if (runtime.loadFault())
+            platform::frameLoopEnds(2, runtime.loadFault()->message());
+        else
+            platform::frameLoopEnds(0, {});
+        return false;
+    });
     window.close();
-    return 0;
+    return status;
 }

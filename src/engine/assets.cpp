@@ -5,6 +5,7 @@
 
 #include "engine/input_file.h"
 #include "engine/json_text.h"
+#include "engine/late_files.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -76,6 +77,10 @@ fs::path Assets::soundPath(std::string_view clipName) const {
     std::error_code ec;
     if (!generated_.empty() && fs::exists(generated_ / "sounds" / file, ec)) return generated_ / "sounds" / file;
     return root_ / "sounds" / file;
+}
+
+bool Assets::filesOnTheirWay() const {
+    return lateFiles().onItsWayOutside(root_ / "sounds");
 }
 
 fs::path Assets::fontPath(std::string_view fontName) const {

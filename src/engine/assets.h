@@ -39,6 +39,9 @@ public:
     std::filesystem::path soundPath(std::string_view clipName) const;
     // A font by name ("Comfortaa-Bold"; ".ttf" is added when the name has no extension).
     std::filesystem::path fontPath(std::string_view fontName) const;
+    // A scene or a picture is still on its way (LateFiles): a scene load waits for it. Sounds may come
+    // during play, so they do not count.
+    bool filesOnTheirWay() const;
     // Extra folders searched for generated assets (sounds are built, not committed).
     void addGeneratedRoot(std::filesystem::path root) { generated_ = std::move(root); }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 
 #include "engine/event.h"
+#include "engine/late_files.h"
 #include "engine/log.h"
 #include "engine/trace.h"
 
@@ -193,11 +195,20 @@ std::shared_ptr<const SceneLoad> Runtime::loadSceneAsync(std::string name) {
 }
 
 void Runtime::advanceSceneLoad() {
-    if (!sceneLoad_ || sceneLoad_->done_) return;
+    if (!sceneLoad_ || sceneLoad_->done_ || loadFault_) return;
     SceneLoad& load = *sceneLoad_;
     if (load.stage_ == 0) {
-        // Reading and building takes one frame; entering it the next, so the bar can show the progress.
-        load.result_ = loadSceneFile(assets_.scenePath(load.name_), types(), &assets_);
+        // Reading and building take one frame, or as many as the work budget needs; entering it the
+        // next, so the bar can show the progress.
+        if (assets_.filesOnTheirWay()) return;
+        if (!load.reader_) load.reader_ = std::make_unique<SceneFileLoad>(assets_.scenePath(load.name_), types(), &assets_);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(workBudget_);
+        const bool read = load.reader_->step(
+            [&] { return workBudget_ <= 0.0 || std::chrono::steady_clock::now() < until; });
+        load.progress_ = 0.9f * load.reader_->progress();
+        if (!read) return;
+        load.result_ = load.reader_->take();
+        load.reader_.reset();
         load.stage_ = 1;
         load.progress_ = 0.9f;
         if (load.result_->error) {
@@ -215,6 +226,16 @@ void Runtime::advanceSceneLoad() {
     LoadedScene scene = std::move(*load.result_->scene);
     load.result_.reset();
     enterScene(std::move(scene));
+}
+
+void Runtime::takeLateFailures() {
+    // A file the game waits for that will never come is the same fault as a file that is missing.
+    while (auto failure = lateFiles().takeFailure()) {
+        if (loadFault_) continue;
+        loadFault_ = SceneError{failure->file.string(), "", "could not be downloaded (" + failure->reason + ")"};
+        logLine(loadFault_->message());
+        requestQuit();
+    }
 }
 
 void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {
@@ -551,6 +572,7 @@ void Runtime::endFrame() {
     }
     input_.endFrame();
     store_.flush();
+    takeLateFailures();
     advanceSceneLoad();
     ++frame_;
 }

@@ -62,6 +62,7 @@ private:
     float progress_ = 0.0f;
     bool done_ = false;
     std::optional<SceneError> error_;
+    std::unique_ptr<SceneFileLoad> reader_;
     std::optional<SceneLoadResult> result_;
 };
 
@@ -141,8 +142,15 @@ public:
     const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
     const std::string& sceneName() const { return sceneName_; }
     // Loads a scene file by name from the assets over the next frames; it replaces the current scene
-    // at the end of the frame in which it completes.
+    // at the end of the frame in which it completes. While the scene or a picture is still on its way
+    // (LateFiles: a browser page downloading them) the load waits for it.
     std::shared_ptr<const SceneLoad> loadSceneAsync(std::string name);
+    // How long a frame may spend on a scene's load, in real seconds; 0 (the default) is no limit, and a
+    // scene is then read and built in one frame. A browser page sets one, so that no piece of work
+    // holds the page for long: the load then takes as many frames as it needs (the headless and desktop
+    // runs, and so their traces, are the same as ever).
+    void setWorkBudget(double seconds) { workBudget_ = seconds; }
+    double workBudget() const { return workBudget_; }
 
     // ---- finding ----
     // The first active object in scene order with the tag.
@@ -211,6 +219,7 @@ private:
     void killRoutinesOf(const SceneObject& object);
     void purgeRoutines();
     void advanceSceneLoad();
+    void takeLateFailures();
     void markDestroyed(SceneObject& object);
     void hideByRun(SceneObject& object); // devOnly and quitsOnly objects this run does not show
 
@@ -240,6 +249,7 @@ private:
     std::uint64_t steps_ = 0;
     bool quitRequested_ = false;
     std::optional<SceneError> loadFault_;
+    double workBudget_ = 0.0; // real seconds a frame may spend loading; 0: no limit
     bool appPaused_ = false;
     bool resumed_ = false; // the application came back: the next frame starts the clock afresh
     bool inRoutinePass_ = false;

@@ -10,6 +10,9 @@
 namespace engine {
 using nlohmann::json;
 
+// The game's largest scene is some 400 KB.
+constexpr std::size_t kLargestSceneFile = 64u << 20;
+
 std::string SceneError::message() const {
     std::string m = file;
     if (!path.empty()) m += ": " + path;
@@ -162,16 +165,33 @@ public:
     Loader(const std::string& file, const TypeRegistry& types, Assets* assets)
         : types_(types), ctx_(file, assets) {}
 
-    SceneLoadResult run(const json& doc) {
+    // The pieces of a load, in order: begin, each root object, finish. A fault ends the load at once.
+    std::size_t begin(const json& doc) {
+        return guarded([&] {
+            if (!doc.is_object()) fail("", "a scene file is a JSON object");
+            allowOnly(doc, "", {"scene", "prefabs", "objects", "notes"});
+            if (!doc.contains("scene") || !doc["scene"].is_string()) fail("/scene", "expected the scene's name");
+            scene_.name = doc["scene"].get<std::string>();
+            if (doc.contains("prefabs")) {
+                if (!doc["prefabs"].is_object()) fail("/prefabs", "expected an object of prefabs by name");
+                prefabs_ = &doc["prefabs"];
+            }
+            if (!doc.contains("objects") || !doc["objects"].is_array()) fail("/objects", "expected an array of objects");
+            objects_ = &doc["objects"];
+        }) ? objects_->size() : 0;
+    }
+
+    void buildRoot(std::size_t i) {
+        guarded([&] { scene_.roots.push_back(makeObject((*objects_)[i], "/objects/" + std::to_string(i), 0)); });
+    }
+
+    SceneLoadResult finish() {
         SceneLoadResult result;
-        try {
-            result.scene = build(doc);
-        } catch (const Fault& f) {
-            result.error = SceneError{ctx_.file(), f.path, f.reason};
+        if (error_) {
+            result.error = std::move(error_);
             return result;
         }
         if (auto err = ctx_.runFixups()) {
-            result.scene.reset();
             result.error = err;
             return result;
         }
@@ -179,13 +199,15 @@ public:
             Validation v;
             for (const auto& check : component->type()->checks) check(*component, v);
             if (!v.problems().empty()) {
-                result.scene.reset();
                 result.error = SceneError{ctx_.file(), path, v.problems().front()};
                 return result;
             }
         }
+        result.scene = std::move(scene_);
         return result;
     }
+
+    bool failed() const { return error_.has_value(); }
 
 private:
     [[noreturn]] static void fail(const std::string& path, std::string reason) { throw Fault{path, std::move(reason)}; }
@@ -198,22 +220,17 @@ private:
         }
     }
 
-    LoadedScene build(const json& doc) {
-        if (!doc.is_object()) fail("", "a scene file is a JSON object");
-        allowOnly(doc, "", {"scene", "prefabs", "objects", "notes"});
-        LoadedScene scene;
-        if (!doc.contains("scene") || !doc["scene"].is_string()) fail("/scene", "expected the scene's name");
-        scene.name = doc["scene"].get<std::string>();
-        if (doc.contains("prefabs")) {
-            if (!doc["prefabs"].is_object()) fail("/prefabs", "expected an object of prefabs by name");
-            prefabs_ = &doc["prefabs"];
+    // Runs one piece; a fault it raises becomes the load's error. False when it failed.
+    template <class Piece>
+    bool guarded(Piece piece) {
+        if (error_) return false;
+        try {
+            piece();
+        } catch (const Fault& f) {
+            error_ = SceneError{ctx_.file(), f.path, f.reason};
+            return false;
         }
-        if (!doc.contains("objects") || !doc["objects"].is_array()) fail("/objects", "expected an array of objects");
-        const json& objects = doc["objects"];
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            scene.roots.push_back(makeObject(objects[i], "/objects/" + std::to_string(i), 0));
-        }
-        return scene;
+        return true;
     }
 
     // Applies a prefab: its JSON, with the instance's own keys on top, components and children appended
@@ -378,35 +395,121 @@ private:
 
     const TypeRegistry& types_;
     LoadContext ctx_;
+    LoadedScene scene_;
     const json* prefabs_ = nullptr;
+    const json* objects_ = nullptr;
+    std::optional<SceneError> error_;
     std::vector<std::pair<Component*, std::string>> made_;
 };
 
 } // namespace
 
-SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabel, const TypeRegistry& types,
-                              Assets* assets) {
-    JsonText doc = parseJsonText(text);
-    if (!doc.ok()) {
-        // Name the line where the text breaks, which an editor can jump to.
-        SceneLoadResult r;
-        r.error = SceneError{doc.line > 0 ? fileLabel + ":" + std::to_string(doc.line) : fileLabel, "", doc.error};
-        return r;
+// ---- a load in pieces -------------------------------------------------------------------------------------
+
+struct SceneFileLoad::Impl {
+    std::filesystem::path file;
+    std::string label;
+    std::string text;
+    const TypeRegistry& types;
+    Assets* assets;
+    JsonText doc;
+    std::optional<Loader> loader;
+    std::optional<SceneLoadResult> result;
+    int phase = 0;         // 0 read, 1 parse, 2 build the roots, 3 done
+    std::size_t roots = 0; // in the file
+    std::size_t built = 0;
+
+    Impl(std::filesystem::path f, std::string l, const TypeRegistry& t, Assets* a)
+        : file(std::move(f)), label(std::move(l)), types(t), assets(a) {}
+
+    void fail(SceneError error) {
+        result = SceneLoadResult{};
+        result->error = std::move(error);
+        phase = 3;
     }
-    return Loader(fileLabel, types, assets).run(doc.value);
+
+    void piece() {
+        switch (phase) {
+        case 0: {
+            // A regular file of a scene's size only: a device or a pipe is never read until memory runs out.
+            if (auto fault = readInputFile(file, kLargestSceneFile, "scene", text))
+                return fail(SceneError{label, "", fault->reason});
+            phase = 1;
+            return;
+        }
+        case 1:
+            parse();
+            return;
+        case 2:
+            if (built < roots) loader->buildRoot(built++);
+            if (built >= roots || loader->failed()) {
+                result = loader->finish();
+                loader.reset();
+                doc = {};
+                phase = 3;
+            }
+            return;
+        default:
+            return;
+        }
+    }
+
+    void parse() {
+        doc = parseJsonText(text);
+        text.clear();
+        if (!doc.ok()) {
+            // Name the line where the text breaks, which an editor can jump to.
+            return fail(SceneError{doc.line > 0 ? label + ":" + std::to_string(doc.line) : label, "", doc.error});
+        }
+        loader.emplace(label, types, assets);
+        roots = loader->begin(doc.value);
+        phase = 2;
+    }
+};
+
+SceneFileLoad::SceneFileLoad(std::filesystem::path file, const TypeRegistry& types, Assets* assets)
+    : impl_(std::make_unique<Impl>(file, file.string(), types, assets)) {}
+
+SceneFileLoad::SceneFileLoad(std::string_view text, std::string label, const TypeRegistry& types, Assets* assets)
+    : impl_(std::make_unique<Impl>(std::filesystem::path(), std::move(label), types, assets)) {
+    impl_->text = std::string(text);
+    impl_->phase = 1;
 }
 
-// The game's largest scene is some 400 KB.
-constexpr std::size_t kLargestSceneFile = 64u << 20;
+SceneFileLoad::~SceneFileLoad() = default;
+
+bool SceneFileLoad::step(const std::function<bool()>& more) {
+    do {
+        impl_->piece();
+    } while (impl_->phase < 3 && more());
+    return impl_->phase >= 3;
+}
+
+float SceneFileLoad::progress() const {
+    const Impl& i = *impl_;
+    if (i.phase >= 3) return 1.0f;
+    if (i.phase < 2) return 0.0f; // how many pieces there are is known once the file is parsed
+    return static_cast<float>(2 + i.built) / static_cast<float>(2 + i.roots);
+}
+
+SceneLoadResult SceneFileLoad::take() {
+    SceneLoadResult r = std::move(impl_->result).value_or(SceneLoadResult{});
+    impl_->result.reset();
+    return r;
+}
+
+SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabel, const TypeRegistry& types,
+                              Assets* assets) {
+    SceneFileLoad load(text, fileLabel, types, assets);
+    load.step([] { return true; });
+    return load.take();
+}
+
 
 SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets) {
-    std::string text;
-    if (auto fault = readInputFile(file, kLargestSceneFile, "scene", text)) {
-        SceneLoadResult r;
-        r.error = SceneError{file.string(), "", fault->reason};
-        return r;
-    }
-    return loadSceneText(text, file.string(), types, assets);
+    SceneFileLoad load(file, types, assets);
+    load.step([] { return true; });
+    return load.take();
 }
 
 } // namespace engine

@@ -75,6 +75,30 @@ SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabe
                               Assets* assets);
 SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets);
 
+// The same load a piece at a time, so a browser page can hand the main thread back between pieces:
+// reading the file, parsing it, then each root object with everything beneath it, then references and
+// checks with the last one. The result is the same however the pieces are spread.
+class SceneFileLoad {
+public:
+    SceneFileLoad(std::filesystem::path file, const TypeRegistry& types, Assets* assets);
+    // From text already read; fileLabel names it in faults.
+    SceneFileLoad(std::string_view text, std::string fileLabel, const TypeRegistry& types, Assets* assets);
+    SceneFileLoad(const SceneFileLoad&) = delete;
+    SceneFileLoad& operator=(const SceneFileLoad&) = delete;
+    ~SceneFileLoad();
+
+    // Runs one piece, then more while `more()` says so; true once the load is complete (or failed).
+    bool step(const std::function<bool()>& more);
+    // The share of the pieces done, 0..1.
+    float progress() const;
+    // The result, once step() has said the load is complete.
+    SceneLoadResult take();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // ---- field readers ---------------------------------------------------------------------------------------
 
 std::optional<std::string> readNumber(double& out, const nlohmann::json& j);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace engine {
 class Runtime;
@@ -20,6 +21,11 @@ void runFrameLoop(std::function<bool()> frame);
 // Whether the program can end itself: a desktop window can close; a browser page cannot, so the game
 // hides what would quit it.
 bool hostCanQuit();
+
+// The frame loop is about to end: with status 0 the game asked to quit, otherwise it stops on a fault it
+// has logged, `reason` in one line (1: no window, 2: a file missing or broken). A desktop program returns
+// the status from main() once the loop is over; a browser page cannot, and shows the reason instead.
+void frameLoopEnds(int status, const std::string& reason);
 
 // Joins the host's events to the game once its window is open: in a browser the page's visibility
 // (pause), the store's push to lasting storage and the vibrator; nothing on the desktop.

@@ -2,6 +2,7 @@
 // handlers, the score-counter flag, and the music and sound toggles with the game reset.
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "engine/late_files.h"
 #include "engine/log.h"
 #include "engine/scene_file.h"
 #include "player/player_control.h"
@@ -373,7 +374,7 @@ TEST_F(AudioManagerTest, ABadSoundTableIsRefusedWithThePlaceAndTheReason) {
     }
 }
 
-TEST_F(AudioManagerTest, WithInstalledAssetsEveryClipFileMustExist) {
+TEST_F(AudioManagerTest, WithInstalledAssetsEveryClipFileMustExistOrBeOnItsWay) {
     namespace fs = std::filesystem;
     const fs::path root = fs::path(testing::TempDir()) / ("audio_manager_assets_" + std::to_string(getpid()));
     fs::remove_all(root);
@@ -385,12 +386,38 @@ TEST_F(AudioManagerTest, WithInstalledAssetsEveryClipFileMustExist) {
         {"name": "TitleMusic", "clip": "TitleMusic", "volume": 0.6}, {"name": "Theme", "clip": "Theme", "volume": 0.3},
         {"name": "waterAmbience", "clip": "waterAmbience", "volume": 0.4},
         {"name": "ScoreCounter", "clip": "Tick", "volume": 0.5}])";
-    auto r = engine::loadSceneText(managerScene(table), "audio.json", rt().types(), &assets);
-    ASSERT_TRUE(r.error);
-    EXPECT_NE(r.error->reason.find("item 3: \"ScoreCounter\": clip: no sound clip \"Tick\""),
-              std::string::npos)
-        << r.error->reason;
-    EXPECT_NE(r.error->reason.find((root / "sounds" / "Tick.ogg").string()), std::string::npos)
-        << r.error->reason;
+    const fs::path tick = root / "sounds" / "Tick.ogg";
+    // Missing; on its way (a browser page downloads the sounds after the start screen); its download failed.
+    struct Case {
+        const char* name;
+        void (*announce)(const fs::path&);
+        const char* reason; // null: the scene loads
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path&) {}, "is missing"},
+        {"on its way", [](const fs::path& f) { engine::lateFiles().expect(f); }, nullptr},
+        {"download failed",
+         [](const fs::path& f) {
+             engine::lateFiles().expect(f);
+             engine::lateFiles().failed(f, "HTTP 404");
+         },
+         "could not be downloaded: HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::lateFiles().clear();
+        c.announce(tick);
+        auto r = engine::loadSceneText(managerScene(table), "audio.json", rt().types(), &assets);
+        if (c.reason == nullptr) {
+            EXPECT_FALSE(r.error) << r.error->message();
+            continue;
+        }
+        ASSERT_TRUE(r.error);
+        EXPECT_NE(r.error->reason.find("item 3: \"ScoreCounter\": clip: no sound clip \"Tick\" (" + tick.string() +
+                                       " " + c.reason + ")"),
+                  std::string::npos)
+            << r.error->reason;
+    }
+    engine::lateFiles().clear();
     fs::remove_all(root);
 }

@@ -1,8 +1,10 @@
 // The OpenAL sound device, heard through OpenAL's loopback device: a started source sounds at the pitch
 // it was given, a stopped one falls silent, play restarts, one-shots end by themselves, a bad clip is
-// reported and stays silent (each with clips decoded whole and with clips streamed), a streamed clip mixes
-// to the same samples as the whole one, and opening the device without a sound card costs one warning line.
+// reported and stays silent, a clip that comes late (a browser downloading it) starts where it would be
+// by then (each with clips decoded whole and with clips streamed), a streamed clip mixes to the same
+// samples as the whole one, and opening the device without a sound card costs one warning line.
 #include "engine/audio/source.h"
+#include "engine/late_files.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "platform/openal/device.h"
@@ -98,6 +100,7 @@ protected:
     }
     ~OpenAlDeviceTest() override {
         rt_.reset();
+        engine::lateFiles().clear();
         fs::remove_all(root_);
     }
 
@@ -183,6 +186,71 @@ TEST_P(OpenAlDeviceTest, AClipThatCannotBeReadIsNamedOnceAndStaysSilent) {
     EXPECT_NE(log[0].find((root_ / "sounds" / "bad.ogg").string()), std::string::npos) << log[0];
     EXPECT_NE(log[1].find((root_ / "sounds" / "missing.ogg").string()), std::string::npos) << log[1];
     EXPECT_FALSE(bad.isPlaying());
+    EXPECT_EQ(peak(render(0.1)), 0.0f);
+}
+
+TEST_P(OpenAlDeviceTest, AClipOnItsWayStartsWhenItArrivesWhereItWouldBeByThen) {
+    ASSERT_NE(device_, nullptr);
+    // The page announces the clips it will download, then writes each where the game looks for it.
+    const fs::path file = root_ / "sounds" / "late.ogg";
+    const auto arrive = [&](const fs::path& clip, double seconds) {
+        writeSine(file, seconds);
+        if (clip != file) fs::rename(file, clip);
+        engine::lateFiles().arrived(clip);
+    };
+    struct Case {
+        const char* name;
+        double seconds; // the clip's length
+        bool loop;
+        bool stopped;   // stopped before it came
+        double waited;  // from play to its arrival
+        bool heard;
+        double at;      // where it starts
+    };
+    const Case cases[] = {
+        {"one-shot", 2.0, false, false, 0.4, true, 0.4},
+        {"loop, wrapped round", 0.25, true, false, 0.6, true, 0.1},
+        {"one-shot that would have ended", 0.25, false, false, 0.6, false, 0.0},
+        {"stopped before it came", 2.0, true, true, 0.3, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path clip = root_ / "sounds" / (std::string("late-") + std::to_string(&c - cases) + ".ogg");
+        engine::lateFiles().expect(clip);
+        AudioSource& s = source(clip.stem().c_str());
+        s.setLoop(c.loop);
+        s.play();
+        if (c.stopped) s.stop();
+        EXPECT_EQ(s.isPlaying(), !c.stopped) << "asked to play, it counts as playing while it is on its way";
+        device_->update(c.waited);
+        EXPECT_EQ(peak(render(0.05)), 0.0f) << "nothing to hear before it comes";
+        arrive(clip, c.seconds);
+        device_->update(0.0);
+        EXPECT_EQ(s.isPlaying(), c.heard);
+        if (c.heard) {
+            EXPECT_NEAR(s.time(), c.at, 0.02);
+        }
+        const std::vector<float> heard = render(0.1);
+        if (c.heard) {
+            EXPECT_GT(peak(heard), 0.2f);
+            EXPECT_NEAR(frequency(heard, device_->sampleRate()), kToneHz, kToneHz * 0.01);
+        } else {
+            EXPECT_EQ(peak(heard), 0.0f);
+        }
+        s.stop();
+        render(0.05);
+    }
+}
+
+TEST_P(OpenAlDeviceTest, AClipWhoseDownloadFailedStaysSilent) {
+    ASSERT_NE(device_, nullptr);
+    const fs::path clip = root_ / "sounds" / "never.ogg";
+    engine::lateFiles().expect(clip);
+    AudioSource& s = source("never");
+    s.play();
+    engine::lateFiles().failed(clip, "HTTP 404");
+    device_->update(0.1);
+    EXPECT_FALSE(s.isPlaying());
     EXPECT_EQ(peak(render(0.1)), 0.0f);
 }
 

@@ -2,6 +2,8 @@
 // focus and minimising pause the application, closing asks to quit, and frames are timed and drawn.
 #include "platform/sdl/window.h"
 
+#include "engine/draw/sprite_renderer.h"
+
 #include <SDL.h>
 #include <cstdlib>
 #include <filesystem>
@@ -156,6 +158,32 @@ TEST_F(WindowTest, ClosingTheWindowAsksToQuit) {
     push(quit);
     window_.pumpEvents();
     EXPECT_TRUE(window_.closeRequested());
+}
+
+// A browser page gives the window a budget for rasterising pictures a frame: a frame whose pictures are
+// not all ready is not shown (the last one stays on the screen) until a later frame has them all; the
+// first frame after a resize draws whole, since the resize cleared what was shown.
+TEST_F(WindowTest, WithAPictureBudgetAFrameIsShownOnlyOnceItsPicturesAreReady) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    const char* pictures[] = {"red", "halves", "soft-edge"};
+    for (const char* name : pictures) {
+        rt_->assets().addSprite({.name = name, .size = {2, 2}, .file = config_.assetsDir / (std::string(name) + ".svg")});
+        rt_->createRoot(name).addComponent<engine::SpriteRenderer>().sprite = rt_->assets().sprite(name);
+    }
+    window_.setPictureBudget(1e-9); // one picture a frame
+    auto frame = [&] {
+        window_.pumpEvents();
+        rt_->frame(window_.nextFrameSeconds());
+        return window_.framesShown();
+    };
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_EQ(frame(), 1u) << "the third picture made, the frame is shown";
+    EXPECT_EQ(frame(), 2u);
+    SDL_SetWindowSize(window_.handle(), 800, 600); // every picture is wanted at a new size
+    EXPECT_EQ(frame(), 3u);
+    EXPECT_EQ(frame(), 4u);
+    EXPECT_EQ(window_.sceneShown(), rt_->sceneName());
 }
 
 TEST_F(WindowTest, MissingFontIsAClearError) {

@@ -1,5 +1,6 @@
 // The loading screen's bar and scene change, the camera fit by aspect ratio, and the developer coin grant.
 #include "engine/draw/camera.h"
+#include "engine/late_files.h"
 #include "engine/ui/image.h"
 #include "ui/ui_fixture.h"
 
@@ -81,6 +82,91 @@ TEST_F(LoadingTest, ABrokenMainSceneIsReportedAndEndsTheProgram) {
                l.find("/objects/0/name") != std::string::npos;
     }));
     EXPECT_EQ(rt().routineCount(), 0u); // the loading routine ended instead of waiting for ever
+}
+
+namespace {
+constexpr const char* kLoadingScene =
+    R"({"scene": "Loading", "objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Bar", "id": "bar", "components": [{"type": "UiRect"}, {"type": "Image", "fillMethod": "Horizontal"}]},
+    {"name": "Loader", "components": [{"type": "LoadScene", "loadingBar": "@bar"}]}]}]})";
+} // namespace
+
+// A browser page downloads the main scene and its pictures while the loading screen shows: the load
+// still begins after the designed second, then waits for them; a download that fails ends the program
+// with the file's name, as a missing file would.
+TEST_F(LoadingTest, TheLoadWaitsForAMainSceneOnItsWayAndADownloadThatFailsIsReported) {
+    const fs::path scene = dir / "scenes" / "MainScene.json";
+    const fs::path picture = dir / "art" / "bg.svg";
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "arrives");
+        engine::lateFiles().clear();
+        engine::lateFiles().expect(scene);
+        engine::lateFiles().expect(picture);
+        std::vector<std::string> lines;
+        engine::setLogSink([&](std::string_view l) { lines.emplace_back(l); });
+        enter(kLoadingScene);
+        frames(30, 0.1); // three seconds: the load began at one, and waits
+        EXPECT_EQ(rt().sceneName(), "Loading");
+        EXPECT_FALSE(rt().quitRequested());
+        engine::lateFiles().arrived(scene); // the picture is still on its way: the load waits for it too
+        frames(3, 0.1);
+        EXPECT_EQ(rt().sceneName(), "Loading");
+        if (fails) {
+            engine::lateFiles().failed(picture, "HTTP 404");
+            frames(2, 0.1);
+        } else {
+            engine::lateFiles().arrived(picture);
+            frames(2, 0.1);
+        }
+        engine::setLogSink({});
+        EXPECT_EQ(rt().sceneName(), fails ? "Loading" : "MainScene");
+        EXPECT_EQ(rt().quitRequested(), fails);
+        if (fails) {
+            ASSERT_TRUE(rt().loadFault());
+            EXPECT_EQ(rt().loadFault()->message(), picture.string() + ": could not be downloaded (HTTP 404)");
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), rt().loadFault()->message()) != lines.end());
+        }
+    }
+    engine::lateFiles().clear();
+}
+
+// Where the page sets a budget of work a frame, the main scene is read and built over several frames,
+// the bar filling as it goes, and what comes out is the scene a load in one frame gives.
+TEST_F(LoadingTest, WithAWorkBudgetTheMainSceneIsBuiltOverFramesAndIsTheSame) {
+    std::ofstream(dir / "scenes" / "MainScene.json") << R"({"scene": "MainScene", "objects": [
+        {"name": "A", "children": [{"name": "A1"}, {"name": "A2", "active": false}]},
+        {"name": "B", "position": [1, 2, 0]}, {"name": "C", "tag": "Player"}, {"name": "D"}]})";
+    auto names = [this] {
+        std::vector<std::string> out;
+        rt().forEachObject([&](engine::SceneObject& o) { out.push_back(o.name() + (o.activeSelf() ? "" : " (off)")); });
+        return out;
+    };
+    std::vector<std::string> whole;
+    for (const double budget : {0.0, 1e-9}) {
+        SCOPED_TRACE(budget);
+        rt().setWorkBudget(budget);
+        enter(kLoadingScene);
+        rt().roots()[0]->markPersistent(); // the bar, to read it after the change
+        auto* bar = rt().roots()[0]->child(0)->getComponent<engine::Image>();
+        frames(10, 0.1); // the designed second: the load begins, and reads the file (its first piece)
+        int count = 0;
+        std::vector<float> filled;
+        while (rt().sceneName() == "Loading" && count < 20) {
+            rt().frame(0.1);
+            ++count;
+            filled.push_back(bar->fillAmount);
+        }
+        EXPECT_EQ(rt().sceneName(), "MainScene");
+        // All of it was done in that frame, or one piece a frame: parse, then four roots; then entered.
+        EXPECT_EQ(count, budget == 0.0 ? 1 : 6);
+        EXPECT_TRUE(std::is_sorted(filled.begin(), filled.end()));
+        EXPECT_EQ(filled.back(), 1.0f);
+        rt().destroy(*rt().roots()[0]);
+        rt().frame(0.1);
+        if (budget == 0.0) whole = names();
+        else EXPECT_EQ(names(), whole);
+        EXPECT_FALSE(whole.empty());
+    }
 }
 
 TEST_F(LoadingTest, TheCameraFitsTheAspectRatioAndEachNewShapeOfTheView) {

@@ -4,7 +4,7 @@
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveAndLaunch, serveSite} from './support.mjs';
@@ -69,6 +69,9 @@ describe('updates', () => {
     cpSync(SITE, path.join(scratch, 'a'), {recursive: true});
     cpSync(SITE, buildB, {recursive: true});
     appendFileSync(path.join(buildB, 'undertow.js'), '\n// build B\n');
+    // The packs' list, which a build has beside its packs and a site keeps in its page.
+    const info = /<script id="build-info" type="application\/json">(.*?)<\/script>/s.exec(readFileSync(path.join(SITE, 'index.html'), 'utf8'))[1];
+    writeFileSync(path.join(buildB, 'undertow-packs.json'), JSON.stringify(JSON.parse(info).packs));
     execFileSync(path.join(ROOT, 'tools/web/make_site'), ['--build', buildB, '--out', path.join(scratch, 'b')], {stdio: 'ignore'});
     const hashA = buildHash(path.join(scratch, 'a'));
     const hashB = buildHash(path.join(scratch, 'b'));

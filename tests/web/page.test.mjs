@@ -27,7 +27,7 @@ describe('the page', () => {
       logo: document.querySelector('#loader img').getAttribute('src'),
       role: document.getElementById('loader').getAttribute('role'),
     }));
-    assert.equal(loader.logo, 'logo.svg');
+    assert.ok(loader.logo.startsWith('data:image/svg+xml,'), 'the logo is inside the page: ' + loader.logo.slice(0, 40));
     assert.equal(loader.role, 'progressbar');
     await game.ready();
     const done = await game.page.evaluate(() => ({
@@ -107,7 +107,7 @@ describe('the page', () => {
     await game.page.close();
   }));
 
-  it('fills the safe area of a phone with a notch, the game drawing the canvas at the device pixel ratio', inContext(async (browser) => {
+  it('fills the safe area of a phone with a notch, the game drawing the canvas at min(devicePixelRatio, 2)', inContext(async (browser) => {
     const page = await browser.newPage();
     await page.setViewport(PHONE);
     const cdp = await page.createCDPSession();
@@ -122,8 +122,9 @@ describe('the page', () => {
         ratio: devicePixelRatio, background: getComputedStyle(document.body).backgroundColor};
     });
     const sharp = (box) => {
-      assert.ok(Math.abs(box.pixelsWide - box.width * box.ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${box.ratio}`);
-      assert.ok(Math.abs(box.pixelsHigh - box.height * box.ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${box.ratio}`);
+      const ratio = Math.min(box.ratio, 2); // a phone's 3 looks the same as 2 at arm's length
+      assert.ok(Math.abs(box.pixelsWide - box.width * ratio) <= 2, `backing store ${box.pixelsWide} wide for ${box.width} CSS px at ${ratio}`);
+      assert.ok(Math.abs(box.pixelsHigh - box.height * ratio) <= 2, `backing store ${box.pixelsHigh} high for ${box.height} CSS px at ${ratio}`);
     };
     let box = await measure();
     assert.deepEqual([box.x, box.y, box.width, box.height], [47, 0, PHONE.width - 94, PHONE.height - 21]);
@@ -255,7 +256,7 @@ describe('the site', () => {
     assert.equal(Number(plain.headers.get('content-length')), bytes.length);
     await plain.arrayBuffer();
     for (const [file, type] of [['', 'text/html'], ['manifest.webmanifest', 'application/manifest+json'],
-      ['sw.js', 'text/javascript'], ['icons/icon-192.png', 'image/png'], ['logo.svg', 'image/svg+xml']]) {
+      ['sw.js', 'text/javascript'], ['icons/icon-192.png', 'image/png'], ['icons/undertow.svg', 'image/svg+xml']]) {
       const response = await fetch(server.url + file);
       assert.equal(response.status, 200, file);
       assert.ok(response.headers.get('content-type').startsWith(type), file + ' is ' + type);
@@ -285,8 +286,8 @@ describe('the site', () => {
     const worker = readFileSync(path.join(SITE, 'sw.js'), 'utf8');
     const build = JSON.parse(/const BUILD = (\{.*\}); \/\/ written by make_site/.exec(worker)[1]);
     assert.match(build.hash, /^[0-9a-f]{16}$/);
-    for (const file of ['index.html', 'undertow.js', 'undertow.wasm', 'undertow.data',
-      'manifest.webmanifest', 'logo.svg', 'icons/icon-192.png']) {
+    for (const file of ['index.html', 'undertow.js', 'undertow.wasm', 'undertow.data', 'undertow-scene.pack',
+      'undertow-sounds.pack', 'manifest.webmanifest', 'icons/icon-192.png']) {
       assert.match(build.files[file] || '', /^sha256-/, file + ' is in the offline copy');
     }
     assert.ok(!Object.keys(build.files).some((f) => /\.(gz|br)$|^sw\.js$/.test(f)), 'no twins and not the worker itself');

@@ -1,5 +1,6 @@
 #include "engine/audio/source.h"
 
+#include "engine/late_files.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
@@ -139,6 +140,15 @@ std::optional<std::string> FieldCodec<AudioClip>::read(AudioClip& out, const nlo
     // Without installed assets (tests that build scenes in memory) there is nothing to look in.
     if (const Assets* assets = ctx.assets(); assets != nullptr && !assets->root().empty()) {
         const auto file = assets->soundPath(out.name);
+        switch (lateFiles().state(file)) {
+        case LateFiles::State::OnItsWay: // its source waits for it
+            return std::nullopt;
+        case LateFiles::State::Failed:
+            return "no sound clip \"" + out.name + "\" (" + file.string() +
+                   " could not be downloaded: " + lateFiles().failure(file) + ")";
+        default:
+            break;
+        }
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             return "no sound clip \"" + out.name + "\" (" + file.string() + " is missing)";

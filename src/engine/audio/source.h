@@ -84,7 +84,8 @@ private:
     std::uint64_t deviceSerial_ = 0;
 };
 
-// A clip name; with installed assets the clip file must exist. null is no clip.
+// A clip name; with installed assets the clip file must exist or be on its way (LateFiles). null is no
+// clip.
 template <>
 struct FieldCodec<AudioClip> {
     static std::optional<std::string> read(AudioClip& out, const nlohmann::json& j, LoadContext& ctx);

@@ -62,4 +62,12 @@ void ClipStream::rewind() {
     stb_vorbis_seek_start(vorbis_);
 }
 
+void ClipStream::seek(long long frame) {
+    if (frame <= 0 || frame >= frames_) {
+        rewind();
+        return;
+    }
+    stb_vorbis_seek(vorbis_, static_cast<unsigned int>(frame));
+}
+
 } // namespace engine

@@ -30,6 +30,8 @@ public:
     int read(std::int16_t* out, int frames);
     // Back to the first frame.
     void rewind();
+    // To that frame (within the clip), where the next read() starts.
+    void seek(long long frame);
 
 private:
     ClipStream() = default;

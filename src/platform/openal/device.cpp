@@ -1,5 +1,6 @@
 #include "platform/openal/device.h"
 
+#include "engine/late_files.h"
 #include "engine/log.h"
 #include "platform/openal/clip_decoder.h"
 
@@ -20,6 +21,7 @@
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
+#include <utility>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -108,13 +110,20 @@ struct VoiceSlot {
     bool used = false;
     ALuint source = 0;              // 0: the library gave no source; the voice stays silent
     ALuint buffer = 0;              // a short clip, whole
+    double seconds = 0.0;           // its length
     std::unique_ptr<Stream> stream; // or a long one
+    // The clip is on its way (LateFiles): attached when it arrives, and then played from the place it
+    // would have reached if play was asked meanwhile and no stop came after it.
+    fs::path awaited;
+    bool playAsked = false;
+    double askedAt = 0.0; // device seconds
 };
 
 // A clip as the device keeps it, by file.
 struct Clip {
-    ALuint buffer = 0;   // the whole clip; 0 when it is streamed or could not be read
-    bool stream = false; // longer than the device decodes whole
+    ALuint buffer = 0;    // the whole clip; 0 when it is streamed or could not be read
+    double seconds = 0.0; // its length, when whole
+    bool stream = false;  // longer than the device decodes whole
 };
 
 } // namespace
@@ -130,6 +139,8 @@ struct OpenAlDevice::Impl {
     std::vector<VoiceSlot> voices;
     std::map<std::string, Clip> clips; // by file
     double streamLongerThan = kStreamSeconds;
+    double now = 0.0;      // seconds of update() so far: when late clips were asked to play
+    bool awaiting = false; // some voice waits for its clip
 
     void makeCurrent() const {
         if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -147,7 +158,9 @@ struct OpenAlDevice::Impl {
     const Clip& clipFor(const fs::path& file);
     void attach(VoiceSlot& v, const fs::path& file, bool loop);
     void detach(VoiceSlot& v);
-    void start(VoiceSlot& v);
+    void start(VoiceSlot& v, long long fromFrame = 0);
+    void startAt(VoiceSlot& v, double seconds);
+    void arrivals();
     void refill(VoiceSlot& v);
     void refillAll() {
         for (VoiceSlot& v : voices) {
@@ -190,6 +203,7 @@ const Clip& OpenAlDevice::Impl::clipFor(const fs::path& file) {
         if (!made.stream) {
             makeCurrent();
             made.buffer = loadWhole(file, *clip);
+            made.seconds = static_cast<double>(clip->frames()) / clip->sampleRate();
         }
     } else {
         logLine(error); // once: the file is remembered as unreadable
@@ -199,6 +213,11 @@ const Clip& OpenAlDevice::Impl::clipFor(const fs::path& file) {
 
 void OpenAlDevice::Impl::attach(VoiceSlot& v, const fs::path& file, bool loop) {
     if (file.empty() || v.source == 0) return;
+    if (lateFiles().onItsWay(file)) {
+        v.awaited = file;
+        awaiting = true;
+        return;
+    }
     const Clip& clip = clipFor(file);
     makeCurrent();
     if (clip.stream) {
@@ -225,6 +244,7 @@ void OpenAlDevice::Impl::attach(VoiceSlot& v, const fs::path& file, bool loop) {
         return;
     }
     v.buffer = clip.buffer;
+    v.seconds = clip.seconds;
     alSourcei(v.source, AL_BUFFER, static_cast<ALint>(v.buffer));
 }
 
@@ -235,23 +255,83 @@ void OpenAlDevice::Impl::detach(VoiceSlot& v) {
         alSourcei(v.source, AL_BUFFER, 0); // a stopped source lets go of its buffers, queued ones too
     }
     v.buffer = 0;
+    v.seconds = 0.0;
     v.stream.reset();
+    v.awaited.clear();
+    v.playAsked = false;
 }
 
-void OpenAlDevice::Impl::start(VoiceSlot& v) {
+void OpenAlDevice::Impl::start(VoiceSlot& v, long long fromFrame) {
     Stream& s = *v.stream;
     makeCurrent();
     alSourceStop(v.source);
     alSourcei(v.source, AL_BUFFER, 0);
-    s.clip->rewind();
+    s.clip->seek(fromFrame);
     s.drained = false;
-    s.framesPlayed = 0;
+    s.framesPlayed = fromFrame > 0 && fromFrame < s.clip->frames() ? fromFrame : 0;
     s.playing = false;
     for (int i = 0; i < Stream::kPieces && s.fill(i); ++i) {
         alSourceQueueBuffers(v.source, 1, &s.buffers[static_cast<std::size_t>(i)]);
         s.playing = true;
     }
     if (s.playing) alSourcePlay(v.source);
+}
+
+// A clip that arrived late starts where it would be had it been here when play was asked: `seconds`
+// into it, wrapped round for a loop; a one-shot that would have ended by now stays silent.
+void OpenAlDevice::Impl::startAt(VoiceSlot& v, double seconds) {
+    makeCurrent();
+    ALint looping = AL_FALSE;
+    alGetSourcei(v.source, AL_LOOPING, &looping);
+    if (v.stream != nullptr) {
+        const long long length = v.stream->clip->frames();
+        long long frame = std::llround(seconds * v.stream->clip->sampleRate());
+        if (frame >= length) {
+            if (!v.stream->loop) return;
+            frame %= length;
+        }
+        start(v, frame);
+        return;
+    }
+    if (v.buffer == 0 || v.seconds <= 0.0) return;
+    if (seconds >= v.seconds) {
+        if (looping != AL_TRUE) return;
+        seconds = std::fmod(seconds, v.seconds);
+    }
+    alSourceStop(v.source);
+    alSourcePlay(v.source);
+    // Set once playing: both OpenAL Soft and the browser's OpenAL move a playing source at once.
+    alSourcef(v.source, AL_SEC_OFFSET, static_cast<ALfloat>(seconds));
+}
+
+// Attaches the clips that have come since the last look. One clip new to the device a frame at most:
+// decoding it is the costly part, and a page's pack of clips arrives in bursts.
+void OpenAlDevice::Impl::arrivals() {
+    if (!awaiting) return;
+    awaiting = false;
+    bool decoded = false;
+    for (VoiceSlot& v : voices) {
+        if (!v.used || v.awaited.empty()) continue;
+        const LateFiles::State state = lateFiles().state(v.awaited);
+        const bool known = clips.contains(v.awaited.string());
+        if (state == LateFiles::State::OnItsWay || (state == LateFiles::State::Here && !known && decoded)) {
+            awaiting = true;
+            continue;
+        }
+        const fs::path file = std::move(v.awaited);
+        v.awaited.clear();
+        const bool asked = std::exchange(v.playAsked, false);
+        // A failed one stays silent: the runtime reports the fault.
+        if (state != LateFiles::State::Here) continue;
+        decoded = decoded || !known;
+        makeCurrent();
+        ALint looping = AL_FALSE;
+        alGetSourcei(v.source, AL_LOOPING, &looping);
+        ALfloat pitch = 1.0f;
+        alGetSourcef(v.source, AL_PITCH, &pitch);
+        attach(v, file, looping == AL_TRUE);
+        if (asked) startAt(v, (now - v.askedAt) * static_cast<double>(pitch));
+    }
 }
 
 void OpenAlDevice::Impl::refill(VoiceSlot& v) {
@@ -423,6 +503,11 @@ void OpenAlDevice::play(Voice voice) {
     const ALuint source = impl_->sourceOf(voice);
     if (source == 0) return;
     VoiceSlot& v = impl_->voices[voice - 1];
+    if (!v.awaited.empty()) {
+        v.playAsked = true;
+        v.askedAt = impl_->now;
+        return;
+    }
     if (v.stream != nullptr) {
         impl_->start(v);
         return;
@@ -436,6 +521,7 @@ void OpenAlDevice::play(Voice voice) {
 void OpenAlDevice::stop(Voice voice) {
     const ALuint source = impl_->sourceOf(voice);
     if (source == 0) return;
+    impl_->voices[voice - 1].playAsked = false; // a clip on its way will not start when it comes
     alSourceStop(source);
     if (Stream* s = impl_->voices[voice - 1].stream.get()) {
         alSourcei(source, AL_BUFFER, 0);
@@ -446,6 +532,8 @@ void OpenAlDevice::stop(Voice voice) {
 bool OpenAlDevice::isPlaying(Voice voice) const {
     const ALuint source = impl_->sourceOf(voice);
     if (source == 0) return false;
+    // Asked to play and waiting for its clip: playing, as far as the game can tell.
+    if (!impl_->voices[voice - 1].awaited.empty()) return impl_->voices[voice - 1].playAsked;
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     const Stream* s = impl_->voices[voice - 1].stream.get();
@@ -462,6 +550,11 @@ bool OpenAlDevice::isPlaying(Voice voice) const {
 double OpenAlDevice::playbackTime(Voice voice) const {
     if (!isPlaying(voice)) return 0.0;
     const ALuint source = impl_->sourceOf(voice);
+    if (const VoiceSlot& v = impl_->voices[voice - 1]; !v.awaited.empty()) {
+        ALfloat pitch = 1.0f;
+        alGetSourcef(source, AL_PITCH, &pitch);
+        return (impl_->now - v.askedAt) * static_cast<double>(pitch); // its length is not known yet
+    }
     if (const Stream* s = impl_->voices[voice - 1].stream.get()) {
         ALint offset = 0; // frames into the queued pieces
         alGetSourcei(source, AL_SAMPLE_OFFSET, &offset);
@@ -478,6 +571,8 @@ void OpenAlDevice::setStreamLongerThan(double seconds) {
 }
 
 void OpenAlDevice::update(double realSeconds) {
+    impl_->now += realSeconds;
+    impl_->arrivals();
     impl_->refillAll();
     if (!impl_->loopback || !impl_->keepTime) return;
     // Mix the frame's time and drop it; a stall of more than a second is not caught up.

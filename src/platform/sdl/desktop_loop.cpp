@@ -8,6 +8,9 @@ void runFrameLoop(std::function<bool()> frame) {
     }
 }
 
+// main() returns the status; the fault is on standard error already.
+void frameLoopEnds(int, const std::string&) {}
+
 bool hostCanQuit() {
     return true;
 }

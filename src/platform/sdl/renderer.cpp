@@ -366,16 +366,35 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     if (frame_ % 60 == 0) trimTextCache();
 }
 
-bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect view) {
+bool Renderer::pictureSize(const DrawCommand& c, const CameraView& camera, ViewRect view, int& width,
+                           int& height) {
     if (c.kind != DrawCommand::Kind::Picture || c.sprite == nullptr) return false;
     const float ppu = static_cast<float>(view.height) / (2.0f * std::max(camera.orthographicSize, 1e-4f));
     const Vec2 size = c.space == DrawSpace::World ? c.size * ppu : c.size;
     const float w = std::fabs(size.x);
     const float h = std::fabs(size.y);
     if (w < 0.5f || h < 0.5f) return false;
+    width = pixels(w);
+    height = pixels(h);
+    return true;
+}
+
+bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect view) {
+    int w = 0;
+    int h = 0;
+    if (!pictureSize(c, camera, view, w, h)) return false;
     const std::uint64_t before = rasterisations_;
-    pictureTexture(c.sprite, pixels(w), pixels(h));
+    pictureTexture(c.sprite, w, h);
     return rasterisations_ != before;
+}
+
+bool Renderer::prepared(const DrawCommand& c, const CameraView& camera, ViewRect view) const {
+    int w = 0;
+    int h = 0;
+    if (!pictureSize(c, camera, view, w, h)) return true;
+    const auto it = pictures_.find(c.sprite);
+    if (it == pictures_.end()) return false;
+    return it->second.failed || closestSize(it->second, std::min(w, maxTexture_), std::min(h, maxTexture_)) != nullptr;
 }
 
 void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float /*pixelsPerUnit*/) {
@@ -471,15 +490,10 @@ void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pi
                       SDL_FLIP_NONE);
 }
 
-const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int height) {
-    // Larger than the device takes: drawn scaled up from the largest it does take.
-    width = std::min(width, maxTexture_);
-    height = std::min(height, maxTexture_);
-    SpriteTextures& entry = pictures_[sprite];
-    if (entry.failed) return nullptr;
-    Sized* best = nullptr;
+const Renderer::Sized* Renderer::closestSize(const SpriteTextures& entry, int width, int height) {
+    const Sized* best = nullptr;
     float bestRatio = kSizeTolerance;
-    for (Sized& s : entry.sizes) {
+    for (const Sized& s : entry.sizes) {
         const float rx =
             static_cast<float>(std::max(s.width, width)) / static_cast<float>(std::min(s.width, width));
         const float ry =
@@ -490,7 +504,17 @@ const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int he
             best = &s;
         }
     }
-    if (best != nullptr) {
+    return best;
+}
+
+const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int height) {
+    // Larger than the device takes: drawn scaled up from the largest it does take.
+    width = std::min(width, maxTexture_);
+    height = std::min(height, maxTexture_);
+    SpriteTextures& entry = pictures_[sprite];
+    if (entry.failed) return nullptr;
+    if (const Sized* found = closestSize(entry, width, height)) {
+        Sized* best = &entry.sizes[static_cast<std::size_t>(found - entry.sizes.data())];
         best->used = frame_;
         return best;
     }

@@ -49,6 +49,8 @@ public:
     // Rasterises the picture the command will need on that view, ahead of its first showing; true when
     // that took work (a new texture).
     bool prepare(const DrawCommand& command, const CameraView& camera, ViewRect view);
+    // Whether drawing the command on that view needs no picture rasterised first.
+    bool prepared(const DrawCommand& command, const CameraView& camera, ViewRect view) const;
 
     // The device lost every texture (SDL_RENDER_DEVICE_RESET): they are made again as they are needed.
     void forgetTextures();
@@ -101,6 +103,11 @@ private:
     void drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit);
     // Null when the picture cannot be drawn; valid until the sprite's next look-up.
     const Sized* pictureTexture(Sprite sprite, int width, int height);
+    // The texture made for a size within kSizeTolerance of that one; null when there is none.
+    static const Sized* closestSize(const SpriteTextures& entry, int width, int height);
+    // The pixel size a picture command is drawn at on that view; false when too small to draw.
+    static bool pictureSize(const DrawCommand& c, const CameraView& camera, ViewRect view, int& width,
+                            int& height);
     const TextTexture& textTexture(std::string_view font, int size, std::string_view text);
     TTF_Font* font(std::string_view name, int size);
     void trimTextCache();

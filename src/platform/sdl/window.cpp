@@ -279,9 +279,31 @@ void Window::draw(Runtime& runtime) {
     if (renderer_ == nullptr) return;
     const DrawList& list =
         collector_->collect(runtime, {static_cast<float>(view_.width), static_cast<float>(view_.height)});
+    // A frame whose pictures are not ready is not shown: the last one stays on the screen. Unless the
+    // drawing buffer was resized since (the phone turned): it was cleared, so this frame draws all.
+    const bool cleared = framesShown_ > 0 && view_ != shownView_;
+    if (pictureBudget_ > 0.0 && !cleared && !picturesReady(list)) return;
     drawing_->render(list, view_);
     SDL_RenderPresent(renderer_);
+    ++framesShown_;
+    shownView_ = view_;
+    sceneShown_ = runtime.sceneName();
     warmUp(runtime);
+}
+
+bool Window::picturesReady(const DrawList& list) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    bool spent = false;
+    for (const DrawCommand& c : list.commands()) {
+        if (spent) {
+            if (!drawing_->prepared(c, list.camera, view_)) return false;
+            continue;
+        }
+        if (drawing_->prepare(c, list.camera, view_))
+            spent = static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency >= pictureBudget_;
+    }
+    return true;
 }
 
 void Window::warmUp(Runtime& runtime) {

@@ -68,6 +68,16 @@ public:
 
     void draw(Runtime& runtime) override;
 
+    // How long a frame may spend rasterising the pictures it shows, in real seconds; 0 (the default) is
+    // no limit. With one (a browser page, so that no task holds the page for long) a frame whose
+    // pictures are not all ready rasterises for that long and is not shown: the last frame stays on the
+    // screen until a later one has all of its pictures (a new scene's first frame takes a few). The
+    // first frame after the drawing buffer is resized draws whole, since the resize cleared it.
+    void setPictureBudget(double seconds) { pictureBudget_ = seconds; }
+    // Frames shown so far, and the scene the last one showed.
+    std::uint64_t framesShown() const { return framesShown_; }
+    const std::string& sceneShown() const { return sceneShown_; }
+
     // Pictures waiting in the scene (segments off stage, their obstacles) are rasterised a few at a
     // time after frames are shown, so they do not stall the frame they first appear in.
     static constexpr double kWarmUpShare = 0.25; // of the display's frame period, at most per frame
@@ -79,6 +89,7 @@ private:
     void setIcon();
     void readRefreshRate();
     void warmUp(Runtime& runtime);
+    bool picturesReady(const DrawList& list);
 
     Runtime* runtime_ = nullptr;
     SDL_Window* window_ = nullptr;
@@ -103,6 +114,10 @@ private:
     bool restartClock_ = true;
     int refreshRate_ = 0;
     std::uint64_t lastCounter_ = 0;
+    double pictureBudget_ = 0.0; // real seconds a frame; 0: no limit
+    std::uint64_t framesShown_ = 0;
+    std::string sceneShown_;
+    ViewRect shownView_; // of the last frame shown
 };
 
 } // namespace engine

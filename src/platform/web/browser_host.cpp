@@ -5,12 +5,19 @@
 //   - every file the store changes is pushed to IndexedDB at once (store_sync.cpp), and what is
 //     unsaved when the page hides or goes is saved then, so a tab closed right after a purchase keeps it;
 //   - the canvas's drawing buffer follows the size the page gives the canvas (its safe area, which
-//     changes when the phone turns), at the device's pixel ratio;
-//   - the swimmer's death buzzes a phone that has a vibrator.
+//     changes when the phone turns), at the pixel ratio of pixel_ratio.h: min(devicePixelRatio, 2),
+//     lower when frames keep missing their budget, or the page's ?dpr=N;
+//   - the swimmer's death buzzes a phone that has a vibrator;
+//   - no piece of work holds the page for long: a scene's load and the rasterising of pictures stop
+//     after a budget each frame and go on in the next (a frame whose pictures are not ready is not
+//     shown), and the page hears when a scene's first frame is on the screen (it hides its loader for
+//     the loading screen, and downloads the sounds once the start screen is up);
+//   - a fault that ends the game (a file missing, or whose download failed) is shown on the page.
 #include "platform/host.h"
 
 #include "engine/runtime.h"
 #include "platform/sdl/window.h"
+#include "platform/web/pixel_ratio.h"
 #include "platform/web/store_sync.h"
 
 #include <SDL.h>
@@ -18,20 +25,49 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <utility>
 
 namespace {
 
 std::function<bool()> gFrame;
 engine::Window* gWindow = nullptr;
+engine::Runtime* gRuntime = nullptr;
+
+// Of the 50 ms a task may take before the page feels stuck, what a frame's scene loading and picture
+// rasterising may each use (the frame's own work comes on top).
+constexpr double kWorkBudget = 0.025; // seconds
+
+EM_JS(void, tellSceneShown, (const char* scene), {
+    if (Module.undertowSceneShown) Module.undertowSceneShown(UTF8ToString(scene));
+});
+
+// Says when a frame of a scene other than the last one shown is on the screen.
+void sceneShownCheck() {
+    static std::uint64_t seen = 0;
+    static std::string last;
+    if (gWindow == nullptr || gWindow->framesShown() == seen) return;
+    seen = gWindow->framesShown();
+    if (gWindow->sceneShown() == last) return;
+    last = gWindow->sceneShown();
+    tellSceneShown(last.c_str());
+}
 
 void animationFrame(void*) {
     if (gFrame && !gFrame()) {
         // The game asked to end: a page has nowhere to go, so the frames stop and the page stays.
         emscripten_cancel_main_loop();
         gFrame = {};
+        return;
     }
+    sceneShownCheck();
+    platform::pixelRatioFrame(gWindow, gRuntime != nullptr && gRuntime->applicationPaused());
 }
+
+EM_JS(void, tellStopped, (const char* reason), {
+    if (Module.undertowStopped) Module.undertowStopped(UTF8ToString(reason));
+});
 
 EM_JS(void, vibrateFor, (int milliseconds), {
     if (navigator.vibrate && navigator.userActivation && navigator.userActivation.hasBeenActive) {
@@ -76,6 +112,7 @@ namespace platform {
 
 void runFrameLoop(std::function<bool()> frame) {
     gFrame = std::move(frame);
+    choosePixelRatio(); // before the frames, the first of which makes the window
     // 0 frames a second: the browser's animation frames. Simulating an endless loop leaves main()
     // here for good, its stack intact, while the page runs the frames.
     emscripten_set_main_loop_arg(animationFrame, nullptr, 0, 1);
@@ -85,8 +122,13 @@ bool hostCanQuit() {
     return false;
 }
 
+void frameLoopEnds(int status, const std::string& reason) {
+    if (status != 0) tellStopped(reason.c_str());
+}
+
 void connectHost(engine::Runtime& runtime, engine::Window& window) {
     gWindow = &window;
+    gRuntime = &runtime;
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, visibilityChanged);
     EmscriptenVisibilityChangeEvent now{};
     if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden != 0)
@@ -95,6 +137,8 @@ void connectHost(engine::Runtime& runtime, engine::Window& window) {
     canvasResized();
     connectStore(runtime.store());
     runtime.setVibrator([](double seconds) { vibrateFor(static_cast<int>(std::lround(seconds * 1000.0))); });
+    runtime.setWorkBudget(kWorkBudget);
+    window.setPictureBudget(kWorkBudget);
 }
 
 } // namespace platform

@@ -5,18 +5,22 @@
 //     game is open in another tab, so this one gets --store-read-only and a note, and waits in the lock's
 //     queue: once the other tab has gone, this one reloads (its store and the game's numbers read afresh
 //     from IndexedDB), and a note says progress here is now kept. No Web Locks: play on.
-//  3. Once the loader's logo is shown, undertow.wasm and undertow.data are downloaded here, with a
-//     progress bar (sizes from the build-info block make_site writes into the page, else
-//     Content-Length); the wasm is compiled while the data still arrives. A failed download shows a
-//     message and a retry button.
+//  3. Once the loader's logo is shown (at once when the service worker answers the page: its copy
+//     competes with nothing), undertow.wasm and undertow.data (what the game's loading screen needs)
+//     are downloaded here, with a progress bar (sizes from the build-info block make_site writes
+//     into the page, else Content-Length); the wasm is compiled while the data still arrives. Then the
+//     main scene's pack follows (packs.js), while the game starts and shows its loading screen; the
+//     sounds' pack once the start screen is up. A failed download shows a message and a retry button;
+//     the sounds are tried three times, then the game hears they will not come.
 //  4. The global Module that emscripten's undertow.js expects is set up, then undertow.js is added: it
 //     gets the wasm through Module.instantiateWasm and the data through Module.getPreloadedPackage.
 //  5. Before main(), the store folder /undertow is filled from IndexedDB, and only the lock's holder
 //     writes it back, file by file (store.js, inside undertow.js). IndexedDB missing or failing: play on
 //     in memory with a note that progress will not be kept.
-//  6. The game's first frame hides the loader (the game then shows its own loading screen); the service
-//     worker is registered then (https or localhost only), so its copy of the build does not compete
-//     with the first download. Installed as an app, the page asks for lasting storage.
+//  6. The game's first frame on screen hides the loader (the game then shows its own loading screen);
+//     the service worker is registered when the game starts (https or localhost only), so its copy of
+//     the build does not compete with the first download. Installed as an app, the page asks for
+//     lasting storage.
 //  7. The first tap asks for fullscreen, then a landscape lock, each only where the browser has it, a
 //     refusal ignored; audio the browser held back until a gesture is resumed.
 //  8. An abort, an uncaught error or a non-zero exit of the game shows one clear message, never a
@@ -317,6 +321,31 @@
     }));
   }
 
+  // The canvas's WebGL context made now, while the page waits for its downloads, not in the game's
+  // window task (making it and switching its extensions on were half of that task). SDL's renderer asks
+  // for this context, and a canvas hands out the context it already has: the attributes are the ones
+  // SDL asks for (EGL's choice from SDL's defaults: no alpha, depth, no stencil, no multisampling), and
+  // the extensions the ones emscripten switches on (every one but the debugging ones and lose_context).
+  // Without WebGL nothing is made, and SDL's software renderer takes the canvas's 2D context as before.
+  let canvasPrepared = false;
+  function prepareCanvas() {
+    if (canvasPrepared) return;
+    canvasPrepared = true;
+    let gl = null;
+    try {
+      gl = $('canvas').getContext('webgl', {alpha: false, depth: true, stencil: false, antialias: false});
+    } catch (e) {
+      return; // no WebGL: the game finds out for itself
+    }
+    // A few extensions a task (each costs a round trip to the GPU process).
+    const names = ((gl && gl.getSupportedExtensions()) || []).filter((n) => !n.includes('lose_context') && !n.includes('debug'));
+    const some = () => {
+      for (const name of names.splice(0, 4)) gl.getExtension(name);
+      if (names.length) setTimeout(some, 0);
+    };
+    setTimeout(some, 0);
+  }
+
   // undertow.js downloads with the rest; it runs only once Module is set up (loadScript).
   let preloaded = false;
   function preloadScript() {
@@ -408,6 +437,50 @@
     });
   }
 
+  // ---- 3. The packs: the main scene now, the sounds once the start screen is up ----------------------
+  const packs = window.undertowPacks;
+  const scenePack = 'undertow-scene.pack';
+  const soundPack = 'undertow-sounds.pack';
+
+  // The game's loading screen waits for this one: a failure is the page's to show, with a retry.
+  function fetchScenePack() {
+    if (!packs.names.includes(scenePack)) return;
+    packs.fetch(scenePack).catch((error) => {
+      const offline = navigator.onLine === false ? ' You seem to be offline.' : '';
+      showFault('The game could not be loaded: ' + error.message + '.' + offline, {label: 'Try again', run: fetchScenePack});
+    });
+  }
+
+  // Nobody hears a sound before the first tap; a player who plays on without one would wonder, so a
+  // pack that fails three times is the game's fault to report.
+  const soundTries = [0, 1000, 3000]; // ms before each
+  async function fetchSoundPack() {
+    if (!packs.names.includes(soundPack)) return;
+    let last = null;
+    for (const wait of soundTries) {
+      await new Promise((resolve) => setTimeout(resolve, wait));
+      try {
+        await packs.fetch(soundPack);
+        return;
+      } catch (error) {
+        last = error;
+        console.info('undertow page: ' + error.message);
+      }
+    }
+    packs.giveUp(soundPack, last.reason || last.message);
+  }
+
+  // The game says when a scene's first frame is on screen: the first is its loading screen, the next
+  // its start screen.
+  let scenesShown = 0;
+  function sceneShown(name) {
+    ++scenesShown;
+    // For profilers and the benchmark (bench/web): when the player saw each scene.
+    if (performance.mark) performance.mark('undertow-shown:' + name);
+    if (scenesShown === 1) hideLoader();
+    if (scenesShown === 2) fetchSoundPack();
+  }
+
   function hideLoader() {
     const loader = $('loader');
     loader.classList.add('done');
@@ -426,7 +499,10 @@
     }
     try {
       const locked = askStoreLock();
-      await logoShown();
+      // A page the worker answers gets the files from its copy: nothing would share a line with the
+      // logo, so there is nothing to wait for.
+      if (!(navigator.serviceWorker && navigator.serviceWorker.controller)) await logoShown();
+      prepareCanvas();
       preloadScript();
       const [lock] = await Promise.all([
         locked,
@@ -435,6 +511,7 @@
         })),
         fetchOnce(files.data, (bytes) => bytes),
       ]);
+      fetchScenePack();
       if (!configured) startGame(lock, await arrived[files.wasm], await arrived[files.data]);
       if (!scriptLoaded) {
         await loadScript(files.script);
@@ -492,9 +569,12 @@
         return handed;
       },
       onRuntimeInitialized: () => {
-        requestAnimationFrame(() => requestAnimationFrame(hideLoader));
+        packs.gameReady(module);
         registerWorker();
       },
+      undertowSceneShown: sceneShown,
+      // The game ended itself on a fault it has named (a file that is missing or never came).
+      undertowStopped: (reason) => gameStopped(reason),
       onAbort: (what) => gameStopped(what),
       quit: (status, toThrow) => {
         if (status !== 0) gameStopped('exit status ' + status);

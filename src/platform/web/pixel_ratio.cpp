@@ -1,0 +1,107 @@
+#include "platform/web/pixel_ratio.h"
+
+#include "engine/log.h"
+#include "engine/printable.h"
+#include "engine/trace.h"
+#include "platform/sdl/window.h"
+#include "platform/web/pixel_ratio_rule.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace platform {
+namespace {
+
+std::unique_ptr<PixelRatioRule> gRule;
+
+// clang-format off (JavaScript inside: the formatter would split its ===)
+// The page's ?dpr= value as written (malloc'd), or null when the page has none.
+EM_JS(char*, readForcedRatio, (), {
+    var value = new URLSearchParams(location.search).get('dpr');
+    if (value == null) return 0;
+    var size = lengthBytesUTF8(value) + 1;
+    var text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
+
+EM_JS(void, setPageRatio, (double ratio), { Module['undertowPixelRatio'] = ratio; });
+
+EM_JS(double, deviceRatio, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1; });
+// clang-format on
+
+void say(double was) {
+    if (engine::Trace* trace = engine::Trace::active()) {
+        trace->record("pixels")
+            .num("ratio", gRule->ratio())
+            .num("was", was)
+            .num("device", deviceRatio())
+            .str("why", gRule->reason())
+            .end();
+    }
+    std::ostringstream line;
+    line << "drawing at " << gRule->ratio() << " pixels a CSS pixel (" << gRule->reason();
+    if (gRule->reason() == "slow frames")
+        line << ": " << static_cast<int>(gRule->missedShare() * 100.0 + 0.5)
+             << " % of two seconds' frames took " << static_cast<int>(PixelRatioRule::kFrameBudget * 1000.0)
+             << " ms or more";
+    line << ")";
+    engine::logLine(line.str());
+}
+
+} // namespace
+
+void choosePixelRatio() {
+    std::optional<std::string> forced;
+    if (char* text = readForcedRatio()) {
+        forced = text;
+        std::free(text);
+    }
+    gRule = std::make_unique<PixelRatioRule>(deviceRatio(), forced);
+    if (!gRule->refused().empty()) engine::logLine("page: ignoring " + engine::printable(gRule->refused()));
+    setPageRatio(gRule->ratio());
+}
+
+void pixelRatioFrame(engine::Window* window, bool paused) {
+    static double last = 0.0;
+    static std::uint64_t shown = 0;
+    static std::string firstScene;
+    if (gRule == nullptr || window == nullptr || window->handle() == nullptr) return;
+    if (firstScene.empty()) {
+        if (window->framesShown() == 0) return;
+        firstScene = window->sceneShown();
+        say(gRule->ratio());
+    }
+    const double now = emscripten_get_now();
+    const bool wasShown = window->framesShown() != shown;
+    shown = window->framesShown();
+    const double seconds = (now - last) / 1000.0;
+    last = now;
+    // Frames are judged from the start screen on: the loading screen's frames carry the load's pieces.
+    // Frames held back while pictures are rasterised, and a paused game, say nothing of a frame's cost.
+    if (!wasShown || paused || window->sceneShown() == firstScene) {
+        gRule->interrupt();
+        return;
+    }
+    const double was = gRule->ratio();
+    if (!gRule->frameShown(seconds)) return;
+    setPageRatio(gRule->ratio());
+    // SDL sizes the buffer again only when the window's size changes: through a size one pixel off and
+    // back, which also moves the renderer's viewport to the new buffer.
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window->handle(), &w, &h);
+    SDL_SetWindowSize(window->handle(), w, h > 1 ? h - 1 : h + 1);
+    SDL_SetWindowSize(window->handle(), w, h);
+    say(was);
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+// The drawing buffer's pixels a CSS pixel gets in the page (the rule is in pixel_ratio_rule.h): chosen
+// before the window is made, dropped when frames keep missing their budget, each choice written to the
+// trace ({"t":"pixels","ratio":R,"was":W,"why":...}) and said on the console's information level.
+#pragma once
+
+namespace engine {
+class Window;
+} // namespace engine
+
+namespace platform {
+
+// Before the window is made: the ratio SDL will size the canvas with.
+void choosePixelRatio();
+// After each animation frame, with the window (null before it is open).
+void pixelRatioFrame(engine::Window* window, bool paused);
+
+} // namespace platform
