@@ -1,6 +1,7 @@
 // The page's behaviour, in the order it happens:
 //  1. The query becomes the game's arguments: ?seed=N → --seed N, ?trace=1 → --trace - (one JSON record
-//     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
+//     a line on standard output, which goes to console.log unchanged and is kept, as the line, in
+//     window.undertowTrace), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
 //     game is open in another tab, so this one gets --store-read-only and a note, and waits in the lock's
 //     queue: once the other tab has gone, this one reloads (its store and the game's numbers read afresh
@@ -111,9 +112,20 @@
       if (/^\d{1,20}$/.test(seed) && BigInt(seed) <= 18446744073709551615n) args.push('--seed', seed);
       else console.info('undertow page: ignoring ?seed=' + seed + ' (not a whole number from 0 to 2^64 - 1)');
     }
-    if (query.get('trace') === '1') args.push('--trace', '-');
+    if (query.get('trace') === '1') {
+      args.push('--trace', '-');
+      window.undertowTrace = traceRecords;
+    }
     if (query.get('dev') === '1') args.push('--dev');
     return args;
+  }
+
+  // The trace's records stay in the page as well as on the console: a browser whose driver cannot read
+  // the console from the page's first line is read the same way as every other.
+  const traceRecords = [];
+  function printed(text) {
+    if (window.undertowTrace === traceRecords && text.charAt(0) === '{') traceRecords.push(text);
+    console.log(text);
   }
 
   // ---- 2. The store's lock: one tab writes, the others read ----------------------------------------
@@ -358,10 +370,14 @@
     document.head.appendChild(link);
   }
 
+  // A retry asks at an address of its own: WebKit answers a second script of the same address with the
+  // first one's failure and never asks the network again.
+  let scriptTries = 0;
   function loadScript(src) {
+    scriptTries += 1;
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = src;
+      script.src = scriptTries === 1 ? src : src + '?try=' + scriptTries;
       script.async = false;
       script.onload = () => resolve();
       script.onerror = () => {
@@ -544,7 +560,7 @@
       // store.js: only the lock's holder writes the store back (no Web Locks: one tab is all there is).
       undertowStoreWriter: lock !== 'taken',
       undertowPage: {note},
-      print: (text) => console.log(text),
+      print: printed,
       printErr: (text) => console.info(text),
       instantiateWasm: (imports, success) => {
         const compiled = wasmModule;
