@@ -113,7 +113,7 @@ describe('the server', () => {
     const [silent, half, kept] = await Promise.all([
       closedBy(''),
       closedBy('GET / HTTP/1.1\r\nHost: x\r\n'),
-      closedBy('GET /logo.svg HTTP/1.1\r\nHost: x\r\n\r\n'),
+      closedBy('GET /manifest.webmanifest HTTP/1.1\r\nHost: x\r\n\r\n'),
     ]);
     assert.equal(silent, '');
     assert.ok(!half.startsWith('HTTP/1.1 200'), 'no answer to half a request');

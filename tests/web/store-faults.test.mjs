@@ -103,12 +103,12 @@ function clearStore(page) {
 }
 
 // The game's page keeps IndexedDB open: it leaves for a blank page, the store is changed from another page
-// of the site that runs nothing (the logo), then the game is opened again.
+// of the site that runs nothing (the manifest), then the game is opened again.
 async function restartWith(game, url, change) {
   await game.page.goto('about:blank');
   const helper = await game.page.browser().newPage();
   try {
-    await helper.goto(new URL('logo.svg', url).href, {waitUntil: 'load'});
+    await helper.goto(new URL('manifest.webmanifest', url).href, {waitUntil: 'load'});
     await change(helper);
   } finally {
     await helper.close();

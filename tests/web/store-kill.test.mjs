@@ -65,7 +65,7 @@ describe('the tab killed or closed during purchases', () => {
     }
     const last = await end(game);
     const reader = await browser.newPage();
-    await reader.goto(new URL('logo.svg', server.url).href);
+    await reader.goto(new URL('manifest.webmanifest', server.url).href);
     const stored = await storedCoins(reader);
     await reader.close();
     return {last, stored};

@@ -101,7 +101,7 @@ const POLICY = [
   ['default-src', "'none'"],
   ['script-src', "'self' 'wasm-unsafe-eval'"],
   ['style-src', "'self'"],
-  ['img-src', "'self'"],
+  ['img-src', "'self' data:"], // the loader's logo is inline, as a data: address
   ['connect-src', "'self'"],
   ['worker-src', "'self'"],
   ['manifest-src', "'self'"],
