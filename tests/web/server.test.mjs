@@ -43,12 +43,13 @@ describe('the server', () => {
       assert.ok(!JSON.stringify(policy).includes('unsafe-inline'), file + ': no inline code but by its hash');
       assert.ok(policy['script-src'].includes("'wasm-unsafe-eval'"), file);
     }
-    // The page's inline script and style, each by its hash; the JSON block is no script.
+    // The page's inline scripts (the packs' and the loader's) and style, each by its hash; the JSON block
+    // is no script.
     const page = await (await fetch(server.url)).text();
     const policy = directives((await fetch(server.url, {method: 'HEAD'})).headers.get('content-security-policy'));
     const inline = (tag) => [...page.matchAll(new RegExp(`<${tag}>([\\s\\S]*?)</${tag}>`, 'g'))]
       .map(([, body]) => `'sha256-${sha256(body)}'`);
-    assert.equal(inline('script').length, 1);
+    assert.equal(inline('script').length, 2);
     assert.deepEqual(policy['script-src'], ["'self'", "'wasm-unsafe-eval'", ...inline('script')]);
     assert.deepEqual(policy['style-src'], ["'self'", ...inline('style')]);
   });
