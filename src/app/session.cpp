@@ -135,45 +135,47 @@ struct TraceFile {
     }
 };
 
-} // namespace
-
-int runSession(const CommandLine& options, const char* programPath) {
-    // ---- what to run ----
+// What the command line asks the session to play: a recording, a script, or neither (frames, or the
+// player's own play in a window).
+struct Plan {
     std::optional<Recording> replay;
+    std::optional<Script> script;
+};
+
+std::optional<std::string> readPlan(const CommandLine& options, Plan& plan) {
     if (!options.replay.empty()) {
         auto read = readRecording(options.replay);
-        if (auto* err = std::get_if<std::string>(&read)) return fail(*err);
-        replay = std::move(std::get<Recording>(read));
+        if (auto* err = std::get_if<std::string>(&read)) return *err;
+        plan.replay = std::move(std::get<Recording>(read));
     }
-    std::optional<Script> script;
     if (!options.script.empty()) {
         constexpr std::size_t kLargestScript = 16u << 20;
         std::string text;
         if (auto fault = engine::readInputFile(options.script, kLargestScript, "script", text))
-            return fail(options.script + ": " + fault->reason);
+            return options.script + ": " + fault->reason;
         auto parsed = parseScript(text, options.script);
-        if (auto* err = std::get_if<std::string>(&parsed)) return fail(*err);
-        script = std::move(std::get<Script>(parsed));
+        if (auto* err = std::get_if<std::string>(&parsed)) return *err;
+        plan.script = std::move(std::get<Script>(parsed));
     }
-    if (replay && (script || options.autoplay)) return fail("--replay plays the recorded input: no --script or --autoplay with it");
+    if (plan.replay && (plan.script || options.autoplay))
+        return "--replay plays the recorded input: no --script or --autoplay with it";
     // With both, the autopilot holds the touch (and presses play on the menus) while the script's frames
     // run, and the script does the rest: shopping, settings, pauses. Long sessions of play with purchases.
-    if (script && options.autoplay) {
-        for (const ScriptCommand& c : script->commands) {
+    if (plan.script && options.autoplay) {
+        for (const ScriptCommand& c : plan.script->commands) {
             if (c.kind == ScriptCommand::Kind::Touch)
-                return fail(script->file + ":" + std::to_string(c.line) +
-                            ": \"touch\" cannot be used with --autoplay");
+                return plan.script->file + ":" + std::to_string(c.line) + ": \"touch\" cannot be used with --autoplay";
         }
     }
     if (options.autoplay && !options.record.empty())
-        return fail("--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay");
+        return "--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay";
+    return std::nullopt;
+}
 
-    const Autopilot::Style pilotStyle = options.clumsy ? Autopilot::Style::Clumsy : Autopilot::Style::Skilled;
-
-    // ---- the runtime ----
+engine::RuntimeConfig runtimeConfig(const CommandLine& options, const Plan& plan, const char* programPath) {
     engine::RuntimeConfig config;
-    if (replay) {
-        config.seed = replay->header.seed;
+    if (plan.replay) {
+        config.seed = plan.replay->header.seed;
     } else if (options.seed) {
         config.seed = *options.seed;
     } else if (options.headless) {
@@ -184,39 +186,44 @@ int runSession(const CommandLine& options, const char* programPath) {
     config.dataDir = options.dataDir.empty() ? defaultDataDir() : fs::path(options.dataDir);
     config.assetsDir = engine::Assets::locate(programPath);
     config.headless = options.headless;
-    config.dev = replay ? replay->header.dev : options.dev;
+    config.dev = plan.replay ? plan.replay->header.dev : options.dev;
     // Headless runs play as on the desktop, so their traces stay the same wherever they run.
     config.canQuit = options.headless || platform::hostCanQuit();
-    engine::setVerbose(options.verbose);
-    if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
-    const std::string sceneOption = replay ? replay->header.scene : options.scene;
+    return config;
+}
+
+std::optional<std::string> checkOutputs(const CommandLine& options, const std::string& sceneOption,
+                                        const fs::path& dataDir) {
     for (const auto& [flag, path] : {std::pair{"--trace", &options.trace}, std::pair{"--stats", &options.stats},
                                      std::pair{"--record", &options.record}}) {
-        if (auto err = checkOutput(flag, *path, config.dataDir)) return fail(*err);
+        if (auto err = checkOutput(flag, *path, dataDir)) return err;
     }
-    if (auto err = checkOutputsApart({{"--trace", &options.trace}, {"--stats", &options.stats}, {"--record", &options.record}},
-                                     {{"--script", &options.script}, {"--replay", &options.replay}, {"--scene", &sceneOption}}))
-        return fail(*err);
-    // Under a file-size limit a write past it would kill the game; ignored, the write fails and is said.
-    std::signal(SIGXFSZ, SIG_IGN);
+    return checkOutputsApart({{"--trace", &options.trace}, {"--stats", &options.stats}, {"--record", &options.record}},
+                             {{"--script", &options.script}, {"--replay", &options.replay}, {"--scene", &sceneOption}});
+}
 
-    TraceFile traceFile;
+// The trace goes to its file, or is kept in memory only when a script waits on what it records.
+std::optional<std::string> openTrace(const CommandLine& options, const Plan& plan, TraceFile& traceFile) {
     if (!options.trace.empty()) {
         if (options.trace == "-") {
             traceFile.file = stdout;
         } else {
             traceFile.file = std::fopen(options.trace.c_str(), "wb");
-            if (traceFile.file == nullptr) return fail(options.trace + ": cannot be written");
+            if (traceFile.file == nullptr) return options.trace + ": cannot be written";
             traceFile.owned = true;
         }
     }
     bool needsWatch = false;
-    if (script) {
-        for (const auto& c : script->commands) needsWatch = needsWatch || c.kind == ScriptCommand::Kind::Until;
+    if (plan.script) {
+        for (const auto& c : plan.script->commands) needsWatch = needsWatch || c.kind == ScriptCommand::Kind::Until;
     }
     if (traceFile.file != nullptr || needsWatch) traceFile.trace = std::make_unique<engine::Trace>(traceFile.file);
+    return std::nullopt;
+}
 
-    engine::Runtime runtime(config);
+// The runtime's view, sound, systems, game types, store and assets, before any scene.
+std::optional<std::string> setUpRuntime(engine::Runtime& runtime, const CommandLine& options,
+                                        const engine::RuntimeConfig& config, TraceFile& traceFile) {
     if (traceFile.trace) {
         traceFile.trace->setCounters(runtime.frameCounter(), runtime.stepCounter());
         engine::Trace::setActive(traceFile.trace.get());
@@ -237,24 +244,38 @@ int runSession(const CommandLine& options, const char* programPath) {
                         ": read only (--store-read-only); progress of this run is not saved");
     }
     runtime.store().load(); // a problem is logged, in one line, by the store
-    if (auto err = runtime.assets().loadCatalog()) return fail(*err);
+    if (auto err = runtime.assets().loadCatalog()) return err;
 #ifdef UNDERTOW_BUILD_ASSETS
     // Run from the build tree: the generated sounds and fonts sit in the build folder. Installed, they
     // were installed next to the rest.
     if (!fs::exists(config.assetsDir / "fonts")) runtime.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
+#else
+    (void)config;
 #endif
+    return std::nullopt;
+}
 
-    // ---- the first scene ----
+std::optional<std::string> enterFirstScene(engine::Runtime& runtime, const std::string& sceneOption) {
     fs::path sceneFile = sceneOption.empty() ? runtime.assets().scenePath(kLoadingScene) : fs::path(sceneOption);
     engine::SceneLoadResult loaded = engine::loadSceneFile(sceneFile, runtime.types(), &runtime.assets());
-    if (loaded.error) return fail(loaded.error->message());
+    if (loaded.error) return loaded.error->message();
     runtime.enterScene(std::move(*loaded.scene));
+    return std::nullopt;
+}
 
+// What the session writes: the trace (opened before the runtime), the recording and the stats; at the end
+// each one that was lost is said so.
+struct Outputs {
+    Outputs(const CommandLine& o, TraceFile& t) : options(o), traceFile(t) {}
+
+    const CommandLine& options;
+    TraceFile& traceFile;
     std::unique_ptr<Recorder> recorder;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile(nullptr, std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> statsFile{nullptr, std::fclose};
     std::optional<StatsWriter> stats;
+
     // An output that was asked for and lost is a failed run, even when the game itself went well.
-    auto outputsKept = [&] {
+    bool kept() {
         bool kept = true;
         if (traceFile.trace && traceFile.file != nullptr) {
             // Flushed, not closed: the runtime's end may still trace, and the file closes after it.
@@ -267,32 +288,28 @@ int runSession(const CommandLine& options, const char* programPath) {
         }
         if (recorder) kept = outputKept("the recording", options.record, recorder->finish()) && kept;
         return kept;
+    }
+};
+
+int playWindowed(engine::Runtime& runtime, const CommandLine& options, Outputs& outputs, Autopilot::Style pilotStyle) {
+    WindowedOptions window;
+    window.width = options.width;
+    window.height = options.height;
+    Recorder* rec = outputs.recorder.get();
+    // The autopilot can play in the window too, as a demo; the player's own touches still count.
+    auto pilot = options.autoplay ? std::make_shared<Autopilot>(pilotStyle) : nullptr;
+    window.beforeFrame = [rec, pilot](engine::Runtime& rt, double seconds) {
+        if (pilot) pilot->beforeFrame(rt);
+        if (rec != nullptr) rec->frame(rt, seconds);
     };
-    if (!options.record.empty()) {
-        auto opened = Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
-        if (auto* err = std::get_if<std::string>(&opened)) return fail(*err);
-        recorder.reset(std::get<Recorder*>(opened));
-    }
+    const int status = runWindowed(runtime, window);
+    runtime.store().save();
+    const bool kept = outputs.kept();
+    return runtime.loadFault() ? 2 : status != 0 ? status : kept ? 0 : 1;
+}
 
-    // ---- the windowed game ----
-    if (!options.headless) {
-        WindowedOptions window;
-        window.width = options.width;
-        window.height = options.height;
-        Recorder* rec = recorder.get();
-        // The autopilot can play in the window too, as a demo; the player's own touches still count.
-        auto pilot = options.autoplay ? std::make_shared<Autopilot>(pilotStyle) : nullptr;
-        window.beforeFrame = [rec, pilot](engine::Runtime& rt, double seconds) {
-            if (pilot) pilot->beforeFrame(rt);
-            if (rec != nullptr) rec->frame(rt, seconds);
-        };
-        const int status = runWindowed(runtime, window);
-        runtime.store().save();
-        const bool kept = outputsKept();
-        return runtime.loadFault() ? 2 : status != 0 ? status : kept ? 0 : 1;
-    }
-
-    // ---- the headless run ----
+int playHeadless(engine::Runtime& runtime, const CommandLine& options, const Plan& plan, Outputs& outputs,
+                 Autopilot::Style pilotStyle) {
     // Screenshots show fixed-step motion interpolated, as the window does.
     runtime.adoptSystem(std::make_unique<engine::DrawCollector>());
     auto& clicks = static_cast<ClickQueue&>(runtime.adoptSystem(std::make_unique<ClickQueue>()));
@@ -310,31 +327,62 @@ int runSession(const CommandLine& options, const char* programPath) {
         return shots->savePng(png);
     };
     HeadlessDriver driver(runtime, options.frameTime, std::move(hooks));
-    driver.setRecorder(recorder.get());
-    driver.setTrace(traceFile.trace.get());
+    driver.setRecorder(outputs.recorder.get());
+    driver.setTrace(outputs.traceFile.trace.get());
     driver.setScreenshots(options.screenshotDir, options.width, options.height);
     if (!options.stats.empty()) {
-        statsFile.reset(std::fopen(options.stats.c_str(), "wb"));
-        if (!statsFile) return fail(options.stats + ": cannot be written");
-        driver.setStats(&stats.emplace(statsFile.get(), options.statsEvery));
+        outputs.statsFile.reset(std::fopen(options.stats.c_str(), "wb"));
+        if (!outputs.statsFile) return fail(options.stats + ": cannot be written");
+        driver.setStats(&outputs.stats.emplace(outputs.statsFile.get(), options.statsEvery));
     }
     Autopilot autopilot(pilotStyle);
     if (options.autoplay) driver.setAutopilot(&autopilot);
     std::optional<std::string> fault;
-    if (replay) {
-        fault = driver.runReplay(*replay);
-    } else if (script) {
-        fault = driver.runScript(*script);
+    if (plan.replay) {
+        fault = driver.runReplay(*plan.replay);
+    } else if (plan.script) {
+        fault = driver.runScript(*plan.script);
     } else {
         fault = driver.runFrames(options.frames.value_or(600));
     }
     runtime.store().save();
-    if (stats) stats->write(runtime, driver.framesRun());
-    const bool kept = outputsKept();
+    if (outputs.stats) outputs.stats->write(runtime, driver.framesRun());
+    const bool kept = outputs.kept();
     if (fault) return fail(*fault);
     if (runtime.loadFault()) return 2; // the scene that could not load has been named
     std::fprintf(stderr, "undertow: headless run of %s: %lld frames, %llu fixed steps, %.2f s of game time\n",
                  runtime.sceneName().c_str(), driver.framesRun(),
                  static_cast<unsigned long long>(runtime.fixedStepCount()), runtime.clock().scaledTime());
     return kept ? 0 : 1;
+}
+
+} // namespace
+
+int runSession(const CommandLine& options, const char* programPath) {
+    Plan plan;
+    if (auto err = readPlan(options, plan)) return fail(*err);
+    const Autopilot::Style pilotStyle = options.clumsy ? Autopilot::Style::Clumsy : Autopilot::Style::Skilled;
+
+    const engine::RuntimeConfig config = runtimeConfig(options, plan, programPath);
+    engine::setVerbose(options.verbose);
+    if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
+    const std::string sceneOption = plan.replay ? plan.replay->header.scene : options.scene;
+    if (auto err = checkOutputs(options, sceneOption, config.dataDir)) return fail(*err);
+    // Under a file-size limit a write past it would kill the game; ignored, the write fails and is said.
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    TraceFile traceFile;
+    if (auto err = openTrace(options, plan, traceFile)) return fail(*err);
+    engine::Runtime runtime(config);
+    if (auto err = setUpRuntime(runtime, options, config, traceFile)) return fail(*err);
+    if (auto err = enterFirstScene(runtime, sceneOption)) return fail(*err);
+
+    Outputs outputs(options, traceFile);
+    if (!options.record.empty()) {
+        auto opened = Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
+        if (auto* err = std::get_if<std::string>(&opened)) return fail(*err);
+        outputs.recorder.reset(std::get<Recorder*>(opened));
+    }
+    if (!options.headless) return playWindowed(runtime, options, outputs, pilotStyle);
+    return playHeadless(runtime, options, plan, outputs, pilotStyle);
 }

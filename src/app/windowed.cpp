@@ -24,12 +24,15 @@ bool windowFrame(engine::Runtime& runtime, engine::Window& window, const Windowe
 
 std::optional<std::string> openWindow(engine::Runtime& runtime, engine::Window& window,
                                       const WindowedOptions& options) {
+    const platform::WindowHints hints = platform::windowHints();
     const engine::WindowConfig config{.title = options.title,
                                       .width = options.width,
                                       .height = options.height,
                                       .fullscreen = options.fullscreen,
                                       .vsync = options.vsync,
-                                      .software = options.software};
+                                      .software = options.software,
+                                      .hostPacesFrames = hints.hostPacesFrames,
+                                      .devicesShowGpu = hints.devicesShowGpu};
     if (auto err = window.open(runtime, config)) return err;
     std::fprintf(stderr, "undertow: drawing with %s (%s, vsync %s), view %dx%d pixels\n",
                  window.rendererName().c_str(), window.accelerated() ? "accelerated" : "software",

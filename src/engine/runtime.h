@@ -214,6 +214,7 @@ private:
     void runFixedSteps(int steps);
     void runRoutines();
     void runDelayedCalls();
+    void routineReturned(std::coroutine_handle<Routine::promise_type> handle);
     void endFrame();
     void finishDestroy(SceneObject& object);
     void killRoutinesOf(const SceneObject& object);

@@ -27,6 +27,13 @@ bool hostCanQuit();
 // the status from main() once the loop is over; a browser page cannot, and shows the reason instead.
 void frameLoopEnds(int status, const std::string& reason);
 
+// What the host says of itself to the window it opens.
+struct WindowHints {
+    bool hostPacesFrames = false; // the host's own frames pace the loop: the window never waits one out
+    bool devicesShowGpu = true;   // the machine's device files tell whether there is a GPU to reach
+};
+WindowHints windowHints();
+
 // Joins the host's events to the game once its window is open: in a browser the page's visibility
 // (pause), the store's push to lasting storage and the vibrator; nothing on the desktop.
 void connectHost(engine::Runtime& runtime, engine::Window& window);

@@ -1,17 +1,16 @@
+// The drawing loop: a frame's draw list into the view, letterboxed; pictures and texts come from their caches
+// (picture_cache.cpp, text_cache.cpp).
 #include "platform/sdl/renderer.h"
 
 #include "engine/log.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 
 namespace engine {
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -118,45 +117,6 @@ void drawQuad(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Col
     SDL_RenderGeometry(r, texture, vertices.data(), 4, kIndices.data(), 6);
 }
 
-int pixels(float v) {
-    return std::clamp(static_cast<int>(std::ceil(v - 0.01f)), 1, Renderer::kMaxTexturePixels);
-}
-
-// A rasterised picture as its texture is made from: ARGB8888, which SDL's software renderer blends from
-// and into on its fast paths, and the size asked for to within a pixel (a drawing whose aspect differs
-// from its box comes from nanosvg larger and is scaled once here, not at every frame it is drawn). Takes
-// the surface; null when SDL has no memory for the copy.
-SDL_Surface* fitted(SDL_Surface* surface, int width, int height) {
-    SDL_Surface* argb = surface;
-    if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
-        argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        SDL_FreeSurface(surface);
-        if (argb == nullptr) return nullptr;
-    }
-    if (std::abs(argb->w - width) <= 1 && std::abs(argb->h - height) <= 1) return argb;
-    SDL_Surface* sized = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (sized != nullptr && SDL_SoftStretchLinear(argb, nullptr, sized, nullptr) != 0) {
-        SDL_FreeSurface(sized);
-        sized = nullptr;
-    }
-    SDL_FreeSurface(argb);
-    return sized;
-}
-
-bool opaqueInside(const SDL_Surface* argb) {
-    if (argb->w < 3 || argb->h < 3) return false;
-    for (int y = 1; y + 1 < argb->h; ++y) {
-        const auto* row =
-            static_cast<const Uint8*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
-        for (int x = 1; x + 1 < argb->w; ++x) {
-            Uint32 pixel = 0;
-            SDL_memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, sizeof pixel);
-            if ((pixel >> 24) != 0xFF) return false;
-        }
-    }
-    return true;
-}
-
 // The inside as a plain copy (blending an opaque pixel gives that pixel: the same result, several times
 // faster for the backdrops that cover the view), then the ring around it blended, in four strips.
 void copyOpaqueInside(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect& src,
@@ -176,80 +136,6 @@ void copyOpaqueInside(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
     part(0, h - 1, w, 1);
     part(0, 1, 1, h - 2);
     part(w - 1, 1, 1, h - 2);
-}
-
-// Takes the attribute `name` out of an element's opening tag.
-void removeAttribute(std::string& tag, std::string_view name) {
-    for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name, at + 1)) {
-        std::size_t eq = at + name.size();
-        while (eq < tag.size() && std::isspace(static_cast<unsigned char>(tag[eq])) != 0)
-            ++eq;
-        if (at == 0 || std::isspace(static_cast<unsigned char>(tag[at - 1])) == 0 || eq >= tag.size() ||
-            tag[eq] != '=')
-            continue; // part of another name
-        const std::size_t quote = tag.find_first_of("\"'", eq);
-        if (quote == std::string::npos) return;
-        const std::size_t end = tag.find(tag[quote], quote + 1);
-        if (end == std::string::npos) return;
-        tag.erase(at - 1, end + 1 - (at - 1));
-        return;
-    }
-}
-
-// nanosvg keeps a drawing's aspect and fits it inside the size asked for. A root with a viewBox is given
-// the box's own size with preserveAspectRatio="none" instead, so the drawing fills the box in one pass
-// at the size it is shown (not larger, to be scaled down after).
-void fillBox(std::string& svg, int width, int height) {
-    const std::size_t open = svg.find("<svg");
-    const std::size_t close = open != std::string::npos ? svg.find('>', open) : std::string::npos;
-    if (close == std::string::npos) return;
-    std::string tag = svg.substr(open, close - open);
-    if (tag.find("viewBox") == std::string::npos) return;
-    for (std::string_view name : {"width", "height", "preserveAspectRatio"})
-        removeAttribute(tag, name);
-    tag.insert(4, " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
-                      "\" preserveAspectRatio=\"none\"");
-    svg.replace(open, close - open, tag);
-}
-
-SDL_Surface* rasteriseSvg(const std::string& file, int width, int height) {
-    std::size_t size = 0;
-    void* data = SDL_LoadFile(file.c_str(), &size);
-    if (data == nullptr) return nullptr;
-    std::string svg(static_cast<const char*>(data), size);
-    SDL_free(data);
-    fillBox(svg, width, height);
-    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
-    if (rw == nullptr) return nullptr;
-    SDL_Surface* surface = IMG_LoadSizedSVG_RW(rw, width, height);
-    SDL_RWclose(rw);
-    if (surface != nullptr && (surface->w <= 0 || surface->h <= 0)) {
-        SDL_FreeSurface(surface);
-        SDL_SetError("the drawing is empty");
-        return nullptr;
-    }
-    return surface;
-}
-
-// Decodes one UTF-8 character; malformed bytes come out as U+FFFD, one byte at a time.
-std::uint32_t nextCodepoint(std::string_view s, std::size_t& i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int extra = b < 0x80 ? 0 : (b >> 5) == 0x6 ? 1 : (b >> 4) == 0xE ? 2 : (b >> 3) == 0x1E ? 3 : -1;
-    if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
-        ++i;
-        return extra == 0 ? b : 0xFFFD;
-    }
-    std::uint32_t cp = extra == 0 ? b : (b & (0x3F >> extra));
-    for (int k = 1; k <= extra; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
-        if ((c >> 6) != 0x2) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-    return cp;
 }
 
 } // namespace
@@ -284,25 +170,6 @@ Renderer::~Renderer() {
         if (f.font != nullptr) TTF_CloseFont(f.font);
     }
     if (ownsTtf_) TTF_Quit();
-}
-
-std::optional<std::string> Renderer::checkDefaultFont() {
-    const fs::path file = assets_.fontPath(kDefaultFont);
-    std::error_code ec;
-    if (!fs::exists(file, ec))
-        return "the font " + file.string() +
-               " is missing (it comes from Debian's fonts-comfortaa package; "
-               "install it and configure the build again)";
-    if (font(kDefaultFont, 32) == nullptr)
-        return "the font " + file.string() + " cannot be read: " + TTF_GetError();
-    return std::nullopt;
-}
-
-std::size_t Renderer::pictureTextureCount() const {
-    std::size_t n = 0;
-    for (const auto& [sprite, entry] : pictures_)
-        n += entry.sizes.size();
-    return n;
 }
 
 void Renderer::render(const DrawList& list, ViewRect view) {
@@ -490,125 +357,6 @@ void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pi
                       SDL_FLIP_NONE);
 }
 
-const Renderer::Sized* Renderer::closestSize(const SpriteTextures& entry, int width, int height) {
-    const Sized* best = nullptr;
-    float bestRatio = kSizeTolerance;
-    for (const Sized& s : entry.sizes) {
-        const float rx =
-            static_cast<float>(std::max(s.width, width)) / static_cast<float>(std::min(s.width, width));
-        const float ry =
-            static_cast<float>(std::max(s.height, height)) / static_cast<float>(std::min(s.height, height));
-        const float ratio = std::max(rx, ry);
-        if (ratio <= bestRatio) {
-            bestRatio = ratio;
-            best = &s;
-        }
-    }
-    return best;
-}
-
-const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int height) {
-    // Larger than the device takes: drawn scaled up from the largest it does take.
-    width = std::min(width, maxTexture_);
-    height = std::min(height, maxTexture_);
-    SpriteTextures& entry = pictures_[sprite];
-    if (entry.failed) return nullptr;
-    if (const Sized* found = closestSize(entry, width, height)) {
-        Sized* best = &entry.sizes[static_cast<std::size_t>(found - entry.sizes.data())];
-        best->used = frame_;
-        return best;
-    }
-
-    // A drawing that came out smaller than asked (a root without a viewBox keeps its aspect) is asked
-    // again for a box it covers, so the picture is never stretched up.
-    const std::string file = sprite->file.string();
-    SDL_Surface* surface = rasteriseSvg(file, width, height);
-    if (surface != nullptr && (surface->w < width - 1 || surface->h < height - 1)) {
-        const float cover = std::max(static_cast<float>(width) / static_cast<float>(surface->w),
-                                     static_cast<float>(height) / static_cast<float>(surface->h));
-        if (SDL_Surface* larger = rasteriseSvg(file, pixels(static_cast<float>(surface->w) * cover),
-                                               pixels(static_cast<float>(surface->h) * cover))) {
-            SDL_FreeSurface(surface);
-            surface = larger;
-        }
-    }
-    if (surface != nullptr) surface = fitted(surface, width, height);
-    SDL_Texture* texture = surface != nullptr ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
-    const bool solid = texture != nullptr && opaqueInside(surface);
-    if (surface != nullptr) SDL_FreeSurface(surface);
-    if (texture == nullptr) {
-        entry.failed = true;
-        logLine(file + ": cannot be drawn: " + SDL_GetError());
-        return nullptr;
-    }
-    ++rasterisations_;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-
-    const Sized made{texture, width, height, frame_, solid};
-    if (static_cast<int>(entry.sizes.size()) < kMaxSizesPerSprite) {
-        entry.sizes.push_back(made);
-        return &entry.sizes.back();
-    }
-    auto oldest = std::min_element(entry.sizes.begin(), entry.sizes.end(),
-                                   [](const Sized& a, const Sized& b) { return a.used < b.used; });
-    SDL_DestroyTexture(oldest->texture);
-    *oldest = made;
-    return &*oldest;
-}
-
-TTF_Font* Renderer::font(std::string_view name, int size) {
-    auto key = std::make_pair(std::string(name), size);
-    if (auto it = fonts_.find(key); it != fonts_.end()) {
-        it->second.used = frame_;
-        return it->second.font;
-    }
-    const fs::path file = assets_.fontPath(name);
-    TTF_Font* f = TTF_WasInit() != 0 ? TTF_OpenFont(file.string().c_str(), size) : nullptr;
-    if (f == nullptr)
-        logOnce("the font " + file.string() + " cannot be opened: " + TTF_GetError());
-    else
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_.emplace(std::move(key), OpenFont{f, frame_});
-    return f;
-}
-
-const Renderer::TextTexture& Renderer::textTexture(std::string_view fontName, int size,
-                                                   std::string_view text) {
-    const TextKeyView view{fontName, size, text};
-    if (auto it = texts_.find(view); it != texts_.end()) {
-        it->second.used = frame_;
-        return it->second;
-    }
-    TextTexture made;
-    made.used = frame_;
-    if (TTF_Font* f = font(fontName, size)) {
-        for (std::size_t i = 0; i < text.size();) {
-            const std::uint32_t cp = nextCodepoint(text, i);
-            if (cp != '\n' && TTF_GlyphIsProvided32(f, cp) == 0) {
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-                logOnce("the font " + std::string(fontName) + " has no glyph for " + code + " (in \"" +
-                        std::string(text) + "\")");
-            }
-        }
-        const std::string copy(text);
-        const SDL_Color white{255, 255, 255, 255};
-        SDL_Surface* surface = copy.find('\n') == std::string::npos
-                                   ? TTF_RenderUTF8_Blended(f, copy.c_str(), white)
-                                   : TTF_RenderUTF8_Blended_Wrapped(f, copy.c_str(), white, 0);
-        if (surface != nullptr) {
-            made.texture = SDL_CreateTextureFromSurface(renderer_, surface);
-            made.width = surface->w;
-            made.height = surface->h;
-            SDL_FreeSurface(surface);
-            if (made.texture != nullptr) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
-        }
-        if (made.texture == nullptr) logOnce("the text \"" + copy + "\" cannot be drawn: " + TTF_GetError());
-    }
-    return texts_.emplace(TextKey{std::string(fontName), size, std::string(text)}, made).first->second;
-}
-
 void Renderer::forgetTextures() {
     for (auto& [sprite, entry] : pictures_) {
         for (Sized& sized : entry.sizes)
@@ -619,29 +367,6 @@ void Renderer::forgetTextures() {
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     }
     texts_.clear();
-}
-
-void Renderer::trimTextCache() {
-    if (fonts_.size() > kFontCacheSize) {
-        for (auto it = fonts_.begin(); it != fonts_.end();) {
-            if (it->second.used + 30 < frame_) {
-                if (it->second.font != nullptr) TTF_CloseFont(it->second.font);
-                it = fonts_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    // Texts change (scores, counters): forget the ones not shown for a while once the cache is full.
-    if (texts_.size() <= kTextCacheSize) return;
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (it->second.used + 30 < frame_) {
-            if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
 }
 
 } // namespace engine

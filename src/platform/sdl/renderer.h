@@ -108,6 +108,8 @@ private:
     // The pixel size a picture command is drawn at on that view; false when too small to draw.
     static bool pictureSize(const DrawCommand& c, const CameraView& camera, ViewRect view, int& width,
                             int& height);
+    // Pixels of a texture for a size in view pixels: at least one, at most the largest texture made.
+    static int pixels(float v);
     const TextTexture& textTexture(std::string_view font, int size, std::string_view text);
     TTF_Font* font(std::string_view name, int size);
     void trimTextCache();

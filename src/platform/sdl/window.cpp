@@ -13,14 +13,9 @@ namespace {
 // software rasteriser, some 90 MB of driver and several cores for frames that SDL's software renderer
 // draws in a fraction of one. A renderer asked for by name (SDL_RENDER_DRIVER) is left to SDL.
 bool withoutGpu() {
-#ifdef __EMSCRIPTEN__
-    // A browser has no device files to look at; it gives WebGL where it can, and SDL falls back itself.
-    return false;
-#else
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return false;
     std::error_code ec;
     return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
-#endif
 }
 } // namespace
 
@@ -32,6 +27,7 @@ Window::~Window() {
 
 std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& config) {
     if (window_ != nullptr) return "the window is already open";
+    hostPacesFrames_ = config.hostPacesFrames;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return std::string("no display to open a window on: ") + SDL_GetError();
@@ -60,7 +56,7 @@ std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& co
     SDL_SetWindowMinimumSize(window_, 320, 240);
     const char* video = SDL_GetCurrentVideoDriver();
     const bool x11 = video != nullptr && SDL_strcmp(video, "x11") == 0;
-    const bool software = config.software || (x11 && withoutGpu());
+    const bool software = config.software || (x11 && config.devicesShowGpu && withoutGpu());
     // SDL would show a software renderer's frames through a GL texture, loading the GL driver after all;
     // on X11 they go straight to the window's pixels.
     if (software && x11) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -260,12 +256,9 @@ double Window::nextFrameSeconds() {
     // Without vsync, or where it does not hold (a frame far shorter than the display's), wait out
     // the display's period so the loop does not spin. A vsynced frame is never held back.
     const double elapsed = static_cast<double>(now - lastCounter_) / frequency;
-#ifdef __EMSCRIPTEN__
-    // The browser's animation frames pace the loop; a wait here would only spin.
-    const bool wait = false;
-#else
-    const bool wait = (!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75);
-#endif
+    // Where the host's own frames pace the loop (a browser's animation frames), a wait here would only spin.
+    const bool wait = !hostPacesFrames_ &&
+                      ((!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75));
     if (wait) {
         SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
         now = SDL_GetPerformanceCounter();

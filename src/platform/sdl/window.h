@@ -26,6 +26,11 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool software = false; // skip the accelerated renderer
+    // What the host says of itself (platform::windowHints): its own frames pace the loop (a browser's
+    // animation frames), so the window never waits one out; the machine's device files tell whether it
+    // has a GPU to reach (a desktop; a browser has none to look at and gives WebGL where it can).
+    bool hostPacesFrames = false;
+    bool devicesShowGpu = true;
 };
 
 class Window : public System {
@@ -105,6 +110,7 @@ private:
     std::string rendererName_;
     bool videoInitialised_ = false;
     bool vsync_ = false;
+    bool hostPacesFrames_ = false;
     bool accelerated_ = false;
     bool closeRequested_ = false;
     bool focused_ = true;

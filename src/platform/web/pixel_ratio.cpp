@@ -17,33 +17,25 @@
 #include <sstream>
 #include <string>
 
+// The page's side: pixel_ratio.js.
+extern "C" {
+char* undertow_readForcedRatio(); // the page's ?dpr= value as written (malloc'd), or null when it has none
+void undertow_setPageRatio(double ratio);
+double undertow_deviceRatio();
+}
+
 namespace platform {
 namespace {
 
 std::unique_ptr<PixelRatioRule> gRule;
 
-// clang-format off (JavaScript inside: the formatter would split its ===)
-// The page's ?dpr= value as written (malloc'd), or null when the page has none.
-EM_JS(char*, readForcedRatio, (), {
-    var value = new URLSearchParams(location.search).get('dpr');
-    if (value == null) return 0;
-    var size = lengthBytesUTF8(value) + 1;
-    var text = _malloc(size);
-    stringToUTF8(value, text, size);
-    return text;
-});
-
-EM_JS(void, setPageRatio, (double ratio), { Module['undertowPixelRatio'] = ratio; });
-
-EM_JS(double, deviceRatio, (), { return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1; });
-// clang-format on
 
 void say(double was) {
     if (engine::Trace* trace = engine::Trace::active()) {
         trace->record("pixels")
             .num("ratio", gRule->ratio())
             .num("was", was)
-            .num("device", deviceRatio())
+            .num("device", undertow_deviceRatio())
             .str("why", gRule->reason())
             .end();
     }
@@ -61,13 +53,13 @@ void say(double was) {
 
 void choosePixelRatio() {
     std::optional<std::string> forced;
-    if (char* text = readForcedRatio()) {
+    if (char* text = undertow_readForcedRatio()) {
         forced = text;
         std::free(text);
     }
-    gRule = std::make_unique<PixelRatioRule>(deviceRatio(), forced);
+    gRule = std::make_unique<PixelRatioRule>(undertow_deviceRatio(), forced);
     if (!gRule->refused().empty()) engine::logLine("page: ignoring " + engine::printable(gRule->refused()));
-    setPageRatio(gRule->ratio());
+    undertow_setPageRatio(gRule->ratio());
 }
 
 void pixelRatioFrame(engine::Window* window, bool paused) {
@@ -93,7 +85,7 @@ void pixelRatioFrame(engine::Window* window, bool paused) {
     }
     const double was = gRule->ratio();
     if (!gRule->frameShown(seconds)) return;
-    setPageRatio(gRule->ratio());
+    undertow_setPageRatio(gRule->ratio());
     // SDL sizes the buffer again only when the window's size changes: through a size one pixel off and
     // back, which also moves the renderer's viewport to the new buffer.
     int w = 0;

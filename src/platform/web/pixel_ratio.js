@@ -8,4 +8,23 @@ mergeInto(LibraryManager.library, {
     if (typeof Module['undertowPixelRatio'] == 'number') return Module['undertowPixelRatio'];
     return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1.0;
   },
+
+  // The page's ?dpr= value as written (malloc'd), or null when the page has none.
+  undertow_readForcedRatio__deps: ['malloc'],
+  undertow_readForcedRatio: function() {
+    var value = new URLSearchParams(location.search).get('dpr');
+    if (value == null) return 0;
+    var size = lengthBytesUTF8(value) + 1;
+    var text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+  },
+
+  undertow_setPageRatio: function(ratio) {
+    Module['undertowPixelRatio'] = ratio;
+  },
+
+  undertow_deviceRatio: function() {
+    return (typeof devicePixelRatio == 'number' && devicePixelRatio) || 1;
+  },
 });

@@ -7,17 +7,15 @@
 
 #include <emscripten.h>
 
+// The page's side: page_calls.js.
+extern "C" {
+void undertow_storeChanged(const char* path, int present);
+void undertow_storeSaid(const char* line);
+}
+
 namespace {
 
 engine::SettingsStore* gStore = nullptr;
-
-EM_JS(void, storeChanged, (const char* path, int present), {
-    if (Module.undertowStore) Module.undertowStore.changed(UTF8ToString(path), present !== 0);
-});
-
-EM_JS(void, storeSaid, (const char* line), {
-    if (Module.undertowStore) Module.undertowStore.said(UTF8ToString(line));
-});
 
 } // namespace
 
@@ -31,8 +29,8 @@ void connectStore(engine::SettingsStore& store) {
     gStore = &store;
     store.setListener([](const engine::SettingsStore::Event& event) {
         using Kind = engine::SettingsStore::Event::Kind;
-        if (event.kind == Kind::Said) storeSaid(event.line.c_str());
-        else storeChanged(event.file.c_str(), event.kind == Kind::Written ? 1 : 0);
+        if (event.kind == Kind::Said) undertow_storeSaid(event.line.c_str());
+        else undertow_storeChanged(event.file.c_str(), event.kind == Kind::Written ? 1 : 0);
     });
 }
 

@@ -1,3 +1,4 @@
+// The desktop's frame loop: a plain loop, paced by the window.
 #include "platform/host.h"
 
 namespace platform {
@@ -13,6 +14,11 @@ void frameLoopEnds(int, const std::string&) {}
 
 bool hostCanQuit() {
     return true;
+}
+
+// The window paces itself (vsync, or its own wait), and looks for a GPU among the device files.
+WindowHints windowHints() {
+    return {.hostPacesFrames = false, .devicesShowGpu = true};
 }
 
 // A desktop's window events (focus, minimising) reach the window itself; its store is on disk at once.
