@@ -5,9 +5,9 @@
 #include "engine/draw/collector.h"
 #include "engine/event.h"
 #include "engine/log.h"
-#include "platform/openal/device.h"
 #include "engine/scene_file.h"
 #include "engine/ui/system.h"
+#include "platform/openal/device.h"
 #include "world/scene_control.h"
 
 #include <cstdio>

@@ -1,27 +1,29 @@
 #include "app/autopilot.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "app/clicks.h"
-#include "engine/runtime.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/runtime.h"
 #include "engine/ui/image.h"
 #include "player/bubble_control.h"
 #include "world/coin_control.h"
 
-namespace {
-constexpr float kSurface = 2.2f;     // where the water ends (the top the swimmer can reach)
-constexpr float kFloor = -4.4f;      // the sea floor
-constexpr float kLookAhead = 5.0f;   // units ahead it pays attention to (about a second of travel)
-constexpr float kClearance = 0.75f;  // half the swimmer's height plus a margin, in units
-constexpr float kRestY = 1.9f;       // where the swimmer rests against the surface
-constexpr float kSpeed = 2.0f;       // units a second the swimmer rises or sinks
-constexpr float kAirPerSecond = 0.23f; // share of the bar a second under water (as the player learns it)
-constexpr float kAirMargin = 0.3f;   // share kept in hand for dodging on the way up
-constexpr float kDeadBand = 0.12f;   // units around the target where it keeps its course
+#include <algorithm>
+#include <cmath>
 
-bool panelShown(const engine::Runtime& runtime, const char* tag) { return runtime.findWithTag(tag) != nullptr; }
+namespace {
+constexpr float kSurface = 2.2f;       // where the water ends (the top the swimmer can reach)
+constexpr float kFloor = -4.4f;        // the sea floor
+constexpr float kLookAhead = 5.0f;     // units ahead it pays attention to (about a second of travel)
+constexpr float kClearance = 0.75f;    // half the swimmer's height plus a margin, in units
+constexpr float kRestY = 1.9f;         // where the swimmer rests against the surface
+constexpr float kSpeed = 2.0f;         // units a second the swimmer rises or sinks
+constexpr float kAirPerSecond = 0.23f; // share of the bar a second under water (as the player learns it)
+constexpr float kAirMargin = 0.3f;     // share kept in hand for dodging on the way up
+constexpr float kDeadBand = 0.12f;     // units around the target where it keeps its course
+
+bool panelShown(const engine::Runtime& runtime, const char* tag) {
+    return runtime.findWithTag(tag) != nullptr;
+}
 
 bool clickAction(engine::Runtime& runtime, const char* name) {
     ScriptCommand c;
@@ -91,9 +93,12 @@ float Autopilot::chooseDepth(float y, float x, float air) {
         // surface it stays until the bar is nearly full.
         const float needed = kAirPerSecond * std::max(0.0f, kRestY - y) / kSpeed + kAirMargin;
         const bool breathing = y > kRestY - 0.25f && air < 0.97f;
-        if (air < needed) cost += (kSurface - cand) * (12.0f + 60.0f * (needed - air));
-        else if (breathing) cost += (kSurface - cand) * 12.0f;
-        else cost += (kSurface - cand) * 0.05f; // a slight liking for the upper water: air is always near
+        if (air < needed)
+            cost += (kSurface - cand) * (12.0f + 60.0f * (needed - air));
+        else if (breathing)
+            cost += (kSurface - cand) * 12.0f;
+        else
+            cost += (kSurface - cand) * 0.05f; // a slight liking for the upper water: air is always near
         for (float cy : coinHeights_) {
             if (std::fabs(cy - cand) < 0.3f) cost -= 0.6f; // worth a small detour, never a risk
         }
@@ -163,9 +168,13 @@ void Autopilot::beforeFrame(engine::Runtime& runtime) {
         return;
     }
     target_ = chooseDepth(p.y, p.x, air);
-    if (target_ >= kSurface - 0.45f) holding_ = true; // up to the surface: push until pressed against it
-    else if (p.y < target_ - kDeadBand) holding_ = true;
-    else if (p.y > target_ + kDeadBand) holding_ = false;
-    else holding_ = !holding_; // hover: alternate pushes keep the depth
+    if (target_ >= kSurface - 0.45f)
+        holding_ = true; // up to the surface: push until pressed against it
+    else if (p.y < target_ - kDeadBand)
+        holding_ = true;
+    else if (p.y > target_ + kDeadBand)
+        holding_ = false;
+    else
+        holding_ = !holding_; // hover: alternate pushes keep the depth
     input.setTouchCount(holding_ ? 1 : 0);
 }

@@ -5,9 +5,9 @@
 // bar turns red and until it is full again, and does both a beat (0.3 s) late.
 #pragma once
 
-#include <vector>
-
 #include "engine/math.h"
+
+#include <vector>
 
 namespace engine {
 class Runtime;
@@ -55,11 +55,11 @@ private:
     struct Seen {
         float minX, minY, maxX, maxY;
     };
-    std::vector<Seen> ahead_; // this frame's obstacles in view ahead; reused
+    std::vector<Seen> ahead_;                          // this frame's obstacles in view ahead; reused
     std::vector<const engine::SpriteRenderer*> coins_; // every coin's picture, found once
-    std::vector<float> coinHeights_;                    // this frame's coins just ahead; reused
-    int menuFrames_ = 0;                           // frames the menu shown now has been up
-    const engine::SceneObject* screen_ = nullptr; // that menu's panel
+    std::vector<float> coinHeights_;                   // this frame's coins just ahead; reused
+    int menuFrames_ = 0;                               // frames the menu shown now has been up
+    const engine::SceneObject* screen_ = nullptr;      // that menu's panel
     float target_ = 0.0f;
     bool holding_ = false;
 };

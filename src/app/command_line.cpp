@@ -73,14 +73,22 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         };
         auto file = [&](std::string& out) { return name(out, "a file's"); };
         std::string v;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--dev") o.dev = true;
-        else if (a == "--verbose") o.verbose = true;
-        else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--autoplay=clumsy") o.autoplay = o.clumsy = true;
-        else if (a == "--store-read-only") o.storeReadOnly = true;
+        if (a == "--headless")
+            o.headless = true;
+        else if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--version")
+            o.version = true;
+        else if (a == "--dev")
+            o.dev = true;
+        else if (a == "--verbose")
+            o.verbose = true;
+        else if (a == "--autoplay")
+            o.autoplay = true;
+        else if (a == "--autoplay=clumsy")
+            o.autoplay = o.clumsy = true;
+        else if (a == "--store-read-only")
+            o.storeReadOnly = true;
         else if (a == "--seed") {
             // Recordings carry any 64-bit seed.
             std::uint64_t n = 0;
@@ -99,7 +107,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         } else if (a == "--frames") {
             long long n = 0;
             if (!value(v)) return r;
-            if (!parseInt(v, n) || n < 0) return {o, "--frames needs a whole number of 0 or more, not \"" + v + "\""};
+            if (!parseInt(v, n) || n < 0)
+                return {o, "--frames needs a whole number of 0 or more, not \"" + v + "\""};
             o.frames = n;
         } else if (a == "--script") {
             if (!file(o.script)) return r;
@@ -111,8 +120,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             const auto x = v.find('x');
             long long w = 0, h = 0;
-            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) || w < 16 ||
-                h < 16 || w > 8192 || h > 8192)
+            if (x == std::string::npos || !parseInt(v.substr(0, x), w) || !parseInt(v.substr(x + 1), h) ||
+                w < 16 || h < 16 || w > 8192 || h > 8192)
                 return {o, "--size needs WxH between 16 and 8192, not \"" + v + "\""};
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);

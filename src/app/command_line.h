@@ -13,7 +13,7 @@ struct CommandLine {
     bool dev = false;
     bool verbose = false; // the diagnostic notes too, not only the faults
     bool autoplay = false;
-    bool clumsy = false; // --autoplay=clumsy: the autopilot plays as a clumsy new player
+    bool clumsy = false;        // --autoplay=clumsy: the autopilot plays as a clumsy new player
     bool storeReadOnly = false; // read the store, never write it (another copy, e.g. a browser tab, owns it)
     std::optional<std::uint64_t> seed;
     std::string dataDir;

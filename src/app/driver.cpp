@@ -4,7 +4,8 @@
 #include "app/stats.h"
 
 HeadlessDriver::HeadlessDriver(engine::Runtime& runtime, double frameSeconds, DriverHooks hooks)
-    : runtime_(runtime), frameSeconds_(frameSeconds), hooks_(std::move(hooks)) {}
+    : runtime_(runtime), frameSeconds_(frameSeconds), hooks_(std::move(hooks)) {
+}
 
 void HeadlessDriver::setTrace(engine::Trace* trace) {
     trace_ = trace;
@@ -33,17 +34,24 @@ void HeadlessDriver::frame(double seconds) {
 }
 
 std::optional<std::string> HeadlessDriver::runFrames(long long frames) {
-    for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i) frame(frameSeconds_);
+    for (long long i = 0; i < frames && !runtime_.quitRequested(); ++i)
+        frame(frameSeconds_);
     return std::nullopt;
 }
 
 std::optional<std::string> HeadlessDriver::runScript(const Script& script) {
     for (const ScriptCommand& c : script.commands) {
         if (runtime_.quitRequested()) break;
-        auto fault = [&](const std::string& why) { return script.file + ":" + std::to_string(c.line) + ": " + why; };
+        auto fault = [&](const std::string& why) {
+            return script.file + ":" + std::to_string(c.line) + ": " + why;
+        };
         switch (c.kind) {
-        case ScriptCommand::Kind::Frames: runFrames(c.number); break;
-        case ScriptCommand::Kind::Touch: touches_ = static_cast<int>(c.number); break;
+        case ScriptCommand::Kind::Frames:
+            runFrames(c.number);
+            break;
+        case ScriptCommand::Kind::Touch:
+            touches_ = static_cast<int>(c.number);
+            break;
         case ScriptCommand::Kind::Click:
             if (!hooks_.click) return fault("this build cannot click buttons");
             if (auto err = hooks_.click(runtime_, c)) return fault(*err);
@@ -59,12 +67,16 @@ std::optional<std::string> HeadlessDriver::runScript(const Script& script) {
             }
             untilType_.clear();
             if (!untilSeen_ && !runtime_.quitRequested())
-                return fault("no \"" + c.text + "\" record named \"" + c.name + "\" in " + std::to_string(c.number) +
-                             " frames");
+                return fault("no \"" + c.text + "\" record named \"" + c.name + "\" in " +
+                             std::to_string(c.number) + " frames");
             break;
         }
-        case ScriptCommand::Kind::AppPause: runtime_.applicationPause(true); break;
-        case ScriptCommand::Kind::AppResume: runtime_.applicationPause(false); break;
+        case ScriptCommand::Kind::AppPause:
+            runtime_.applicationPause(true);
+            break;
+        case ScriptCommand::Kind::AppResume:
+            runtime_.applicationPause(false);
+            break;
         case ScriptCommand::Kind::Screenshot: {
             if (screenshotDir_.empty()) return fault("\"screenshot\" needs --screenshot-dir");
             if (!hooks_.screenshot) return fault("this build cannot render screenshots");
@@ -74,7 +86,8 @@ std::optional<std::string> HeadlessDriver::runScript(const Script& script) {
                 return fault(*err);
             break;
         }
-        case ScriptCommand::Kind::Quit: return std::nullopt;
+        case ScriptCommand::Kind::Quit:
+            return std::nullopt;
         }
     }
     return std::nullopt;
@@ -88,7 +101,8 @@ std::optional<std::string> HeadlessDriver::runReplay(const Recording& recording)
         if (f.pause >= 0) runtime_.applicationPause(f.pause == 1);
         touches_ = f.touches;
         runtime_.input().setTouchCount(f.touches);
-        for (const engine::PointerEvent& e : f.pointers) runtime_.input().pushPointer(e);
+        for (const engine::PointerEvent& e : f.pointers)
+            runtime_.input().pushPointer(e);
         if (f.back) runtime_.input().pressBack();
         if (recorder_ != nullptr) recorder_->frame(runtime_, f.seconds);
         runtime_.frame(f.seconds);

@@ -2,15 +2,15 @@
 // and the trace watched for the script's "until" commands.
 #pragma once
 
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-
 #include "app/recording.h"
 #include "app/script.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 class Autopilot;
 class StatsWriter;
@@ -20,7 +20,8 @@ struct DriverHooks {
     // there is none.
     std::function<std::optional<std::string>(engine::Runtime&, const ScriptCommand&)> click;
     // Renders the current frame to a PNG file; the error says why it could not.
-    std::function<std::optional<std::string>(engine::Runtime&, const std::filesystem::path&, int, int)> screenshot;
+    std::function<std::optional<std::string>(engine::Runtime&, const std::filesystem::path&, int, int)>
+        screenshot;
 };
 
 class HeadlessDriver {

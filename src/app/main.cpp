@@ -1,13 +1,13 @@
 // undertow: the game, in a window or headless.
+#include "app/command_line.h"
+#include "app/session.h"
+#include "engine/printable.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "app/command_line.h"
-#include "app/session.h"
-#include "engine/printable.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,14 +1,13 @@
 #include "app/recording.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cmath>
-
-#include <nlohmann/json.hpp>
-
 #include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/runtime.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 constexpr int kFormatVersion = 1;
@@ -37,18 +36,24 @@ void appendSizeIfChanged(std::string& out, const char* name, engine::Vec2 size, 
 std::variant<Recorder*, std::string> Recorder::open(const std::string& path, const RecordingHeader& header) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) return path + ": cannot be written";
-    nlohmann::json h = {{"undertow", "recording"}, {"version", kFormatVersion}, {"seed", header.seed},
-                        {"scene", header.scene}, {"dev", header.dev}};
+    nlohmann::json h = {{"undertow", "recording"},
+                        {"version", kFormatVersion},
+                        {"seed", header.seed},
+                        {"scene", header.scene},
+                        {"dev", header.dev}};
     auto* recorder = new Recorder(f);
     recorder->put(h.dump() + "\n");
     return recorder;
 }
 
-Recorder::~Recorder() { finish(); }
+Recorder::~Recorder() {
+    finish();
+}
 
 void Recorder::put(const std::string& text) {
     // Flushed: a crash keeps everything up to the frame before it.
-    if ((std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) && error_ == 0)
+    if ((std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0) &&
+        error_ == 0)
         error_ = errno != 0 ? errno : EIO;
 }
 
@@ -94,7 +99,8 @@ std::variant<Recording, std::string> readRecording(const std::string& path) {
     // Some 35 bytes a frame: a day and more of play.
     constexpr std::size_t kLargestRecording = 256u << 20;
     std::string text;
-    if (auto fault = engine::readInputFile(path, kLargestRecording, "recording", text)) return path + ": " + fault->reason;
+    if (auto fault = engine::readInputFile(path, kLargestRecording, "recording", text))
+        return path + ": " + fault->reason;
     return readRecordingText(text, path);
 }
 
@@ -116,15 +122,18 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
         if (line.empty()) continue;
         const engine::JsonText parsed = engine::parseJsonText(line);
         if (!parsed.ok() || !parsed.value.is_object())
-            return fault(parsed.ok() || parsed.error == "not valid JSON" ? "not a JSON object" : parsed.error);
+            return fault(parsed.ok() || parsed.error == "not valid JSON" ? "not a JSON object"
+                                                                         : parsed.error);
         const nlohmann::json& j = parsed.value;
         if (!haveHeader) {
             haveHeader = true;
-            if (!j.contains("undertow") || j["undertow"] != "recording") return fault("not an undertow recording");
+            if (!j.contains("undertow") || j["undertow"] != "recording")
+                return fault("not an undertow recording");
             if (!j.contains("version") || j["version"] != kFormatVersion)
                 return fault("recording version " + (j.contains("version") ? j["version"].dump() : "(none)") +
                              " is not supported");
-            if (!j.contains("seed") || !j["seed"].is_number_unsigned()) return fault("seed: expected a whole number");
+            if (!j.contains("seed") || !j["seed"].is_number_unsigned())
+                return fault("seed: expected a whole number");
             if (!holds(j, "scene", &nlohmann::json::is_string)) return fault("scene: expected a file name");
             if (!holds(j, "dev", &nlohmann::json::is_boolean)) return fault("dev: expected true or false");
             rec.header.seed = j["seed"].get<std::uint64_t>();
@@ -133,7 +142,8 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
             continue;
         }
         RecordedFrame f;
-        if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() >= 0.0) || j["dt"].get<double>() > 10.0)
+        if (!j.contains("dt") || !j["dt"].is_number() || !(j["dt"].get<double>() >= 0.0) ||
+            j["dt"].get<double>() > 10.0)
             return fault("dt: expected seconds from 0 to 10");
         f.seconds = j["dt"].get<double>();
         if (!j.contains("touch") || !j["touch"].is_number_integer() || j["touch"].get<long long>() < 0 ||
@@ -149,7 +159,9 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
             f.pause = j["pause"].get<bool>() ? 1 : 0;
         }
         // Coordinates stay far inside float's range, so nothing downstream meets an infinity.
-        auto pixels = [](const nlohmann::json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kLargestView; };
+        auto pixels = [](const nlohmann::json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= kLargestView;
+        };
         if (j.contains("view")) {
             const auto& v = j["view"];
             if (!v.is_array() || v.size() != 2 || !pixels(v[0]) || !pixels(v[1]) || v[0].get<double>() < 1 ||
@@ -168,9 +180,12 @@ std::variant<Recording, std::string> readRecordingText(std::string_view text, co
             if (!j["ptr"].is_array()) return fault("ptr: expected a list of presses");
             for (const auto& p : j["ptr"]) {
                 if (!p.is_array() || (p.size() != 3 && p.size() != 4) || !p[0].is_string() || !pixels(p[1]) ||
-                    !pixels(p[2]) || (p[0] != "d" && p[0] != "u") || (p.size() == 4 && !p[3].is_number_integer()))
-                    return fault("ptr: expected [\"d\" or \"u\", x, y] or, for a finger, [\"d\" or \"u\", x, y, id]");
-                engine::PointerEvent e{p[0] == "d" ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up,
+                    !pixels(p[2]) || (p[0] != "d" && p[0] != "u") ||
+                    (p.size() == 4 && !p[3].is_number_integer()))
+                    return fault(
+                        "ptr: expected [\"d\" or \"u\", x, y] or, for a finger, [\"d\" or \"u\", x, y, id]");
+                engine::PointerEvent e{p[0] == "d" ? engine::PointerEvent::Kind::Down
+                                                   : engine::PointerEvent::Kind::Up,
                                        {p[1].get<float>(), p[2].get<float>()}};
                 if (p.size() == 4) {
                     e.source = engine::TouchSource::Finger;

@@ -3,15 +3,15 @@
 // and what the input was at its start.
 #pragma once
 
+#include "engine/input.h"
+#include "engine/math.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include "engine/input.h"
-#include "engine/math.h"
 
 namespace engine {
 class Runtime;
@@ -27,8 +27,8 @@ struct RecordedFrame {
     double seconds = 0.0;
     int touches = 0;
     bool back = false;
-    int pause = -1; // -1: unchanged, 0: resumed, 1: paused before this frame
-    engine::Vec2 view{0.0f, 0.0f}; // (0, 0): unchanged
+    int pause = -1;                  // -1: unchanged, 0: resumed, 1: paused before this frame
+    engine::Vec2 view{0.0f, 0.0f};   // (0, 0): unchanged
     engine::Vec2 output{0.0f, 0.0f}; // the whole output around the view; (0, 0): unchanged
     std::vector<engine::PointerEvent> pointers;
 };

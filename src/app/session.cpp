@@ -12,12 +12,12 @@
 #include "engine/input_file.h"
 #include "engine/log.h"
 #include "engine/printable.h"
-#include "platform/openal/device.h"
-#include "platform/sdl/headless_renderer.h"
 #include "engine/runtime.h"
 #include "engine/trace.h"
-#include "platform/host.h"
 #include "engine/ui/system.h"
+#include "platform/host.h"
+#include "platform/openal/device.h"
+#include "platform/sdl/headless_renderer.h"
 
 #include <cerrno>
 #include <csignal>
@@ -37,7 +37,8 @@ namespace {
 constexpr const char* kLoadingScene = "Loading";
 
 fs::path defaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "undertow";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg != '\0')
+        return fs::path(xdg) / "undertow";
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
         return fs::path(home) / ".local" / "share" / "undertow";
     return fs::current_path() / "undertow-data";
@@ -93,8 +94,9 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 // Two outputs on one file would interleave into neither; an output on an input file would wipe it.
-std::optional<std::string> checkOutputsApart(const std::vector<std::pair<const char*, const std::string*>>& outputs,
-                                             const std::vector<std::pair<const char*, const std::string*>>& inputs) {
+std::optional<std::string>
+checkOutputsApart(const std::vector<std::pair<const char*, const std::string*>>& outputs,
+                  const std::vector<std::pair<const char*, const std::string*>>& inputs) {
     auto used = [](const char* flag, const std::string& path) {
         return !path.empty() && !(path == "-" && std::strcmp(flag, "--trace") == 0);
     };
@@ -105,7 +107,8 @@ std::optional<std::string> checkOutputsApart(const std::vector<std::pair<const c
         for (std::size_t j = 0; j < i; ++j) {
             const auto& [otherFlag, other] = outputs[j];
             if (used(otherFlag, *other) && sameFile(*path, *other))
-                return named + ": the same file as " + otherFlag + " " + *other + "; each output needs a file of its own";
+                return named + ": the same file as " + otherFlag + " " + *other +
+                       "; each output needs a file of its own";
         }
         for (const auto& [inFlag, in] : inputs) {
             if (!in->empty() && sameFile(*path, *in))
@@ -164,11 +167,13 @@ std::optional<std::string> readPlan(const CommandLine& options, Plan& plan) {
     if (plan.script && options.autoplay) {
         for (const ScriptCommand& c : plan.script->commands) {
             if (c.kind == ScriptCommand::Kind::Touch)
-                return plan.script->file + ":" + std::to_string(c.line) + ": \"touch\" cannot be used with --autoplay";
+                return plan.script->file + ":" + std::to_string(c.line) +
+                       ": \"touch\" cannot be used with --autoplay";
         }
     }
     if (options.autoplay && !options.record.empty())
-        return "--record writes a player's input: the autopilot's clicks would not replay, so not with --autoplay";
+        return "--record writes a player's input: the autopilot's clicks would not replay, so not with "
+               "--autoplay";
     return std::nullopt;
 }
 
@@ -194,12 +199,14 @@ engine::RuntimeConfig runtimeConfig(const CommandLine& options, const Plan& plan
 
 std::optional<std::string> checkOutputs(const CommandLine& options, const std::string& sceneOption,
                                         const fs::path& dataDir) {
-    for (const auto& [flag, path] : {std::pair{"--trace", &options.trace}, std::pair{"--stats", &options.stats},
-                                     std::pair{"--record", &options.record}}) {
+    for (const auto& [flag, path] :
+         {std::pair{"--trace", &options.trace}, std::pair{"--stats", &options.stats},
+          std::pair{"--record", &options.record}}) {
         if (auto err = checkOutput(flag, *path, dataDir)) return err;
     }
-    return checkOutputsApart({{"--trace", &options.trace}, {"--stats", &options.stats}, {"--record", &options.record}},
-                             {{"--script", &options.script}, {"--replay", &options.replay}, {"--scene", &sceneOption}});
+    return checkOutputsApart(
+        {{"--trace", &options.trace}, {"--stats", &options.stats}, {"--record", &options.record}},
+        {{"--script", &options.script}, {"--replay", &options.replay}, {"--scene", &sceneOption}});
 }
 
 // The trace goes to its file, or is kept in memory only when a script waits on what it records.
@@ -215,9 +222,11 @@ std::optional<std::string> openTrace(const CommandLine& options, const Plan& pla
     }
     bool needsWatch = false;
     if (plan.script) {
-        for (const auto& c : plan.script->commands) needsWatch = needsWatch || c.kind == ScriptCommand::Kind::Until;
+        for (const auto& c : plan.script->commands)
+            needsWatch = needsWatch || c.kind == ScriptCommand::Kind::Until;
     }
-    if (traceFile.file != nullptr || needsWatch) traceFile.trace = std::make_unique<engine::Trace>(traceFile.file);
+    if (traceFile.file != nullptr || needsWatch)
+        traceFile.trace = std::make_unique<engine::Trace>(traceFile.file);
     return std::nullopt;
 }
 
@@ -256,7 +265,8 @@ std::optional<std::string> setUpRuntime(engine::Runtime& runtime, const CommandL
 }
 
 std::optional<std::string> enterFirstScene(engine::Runtime& runtime, const std::string& sceneOption) {
-    fs::path sceneFile = sceneOption.empty() ? runtime.assets().scenePath(kLoadingScene) : fs::path(sceneOption);
+    fs::path sceneFile =
+        sceneOption.empty() ? runtime.assets().scenePath(kLoadingScene) : fs::path(sceneOption);
     engine::SceneLoadResult loaded = engine::loadSceneFile(sceneFile, runtime.types(), &runtime.assets());
     if (loaded.error) return loaded.error->message();
     runtime.enterScene(std::move(*loaded.scene));
@@ -291,7 +301,8 @@ struct Outputs {
     }
 };
 
-int playWindowed(engine::Runtime& runtime, const CommandLine& options, Outputs& outputs, Autopilot::Style pilotStyle) {
+int playWindowed(engine::Runtime& runtime, const CommandLine& options, Outputs& outputs,
+                 Autopilot::Style pilotStyle) {
     WindowedOptions window;
     window.width = options.width;
     window.height = options.height;
@@ -365,7 +376,8 @@ int runSession(const CommandLine& options, const char* programPath) {
 
     const engine::RuntimeConfig config = runtimeConfig(options, plan, programPath);
     engine::setVerbose(options.verbose);
-    if (config.assetsDir.empty()) return fail("the game's assets were not found next to the program or installed");
+    if (config.assetsDir.empty())
+        return fail("the game's assets were not found next to the program or installed");
     const std::string sceneOption = plan.replay ? plan.replay->header.scene : options.scene;
     if (auto err = checkOutputs(options, sceneOption, config.dataDir)) return fail(*err);
     // Under a file-size limit a write past it would kill the game; ignored, the write fails and is said.
@@ -379,7 +391,8 @@ int runSession(const CommandLine& options, const char* programPath) {
 
     Outputs outputs(options, traceFile);
     if (!options.record.empty()) {
-        auto opened = Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
+        auto opened =
+            Recorder::open(options.record, {.seed = config.seed, .scene = sceneOption, .dev = config.dev});
         if (auto* err = std::get_if<std::string>(&opened)) return fail(*err);
         outputs.recorder.reset(std::get<Recorder*>(opened));
     }

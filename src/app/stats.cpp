@@ -24,8 +24,8 @@ std::size_t heapInUse() {
 void StatsWriter::write(const engine::Runtime& runtime, long long frames) {
     std::size_t objects = 0;
     runtime.forEachObject([&](engine::SceneObject&) { ++objects; });
-    const int printed =
-        std::fprintf(file_, "{\"f\":%lld,\"heap\":%zu,\"handlers\":%zu,\"objects\":%zu,\"routines\":%zu}\n",
-                     frames, heapInUse(), engine::EventRegistry::largestList(), objects, runtime.routineCount());
+    const int printed = std::fprintf(
+        file_, "{\"f\":%lld,\"heap\":%zu,\"handlers\":%zu,\"objects\":%zu,\"routines\":%zu}\n", frames,
+        heapInUse(), engine::EventRegistry::largestList(), objects, runtime.routineCount());
     if ((printed < 0 || std::fflush(file_) != 0) && error_ == 0) error_ = errno != 0 ? errno : EIO;
 }

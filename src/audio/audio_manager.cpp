@@ -126,7 +126,8 @@ void AudioManager::playPlayerDeadSound() {
     Play("PlayerDead");
     StopSound("alarm");
     // On a phone the death is felt too, while sound is on: the buzz is part of the sound.
-    if (const Sound* s = FindSound("PlayerDead"); s != nullptr && !s->mute) engine::runtime().vibrate(kDeathBuzz);
+    if (const Sound* s = FindSound("PlayerDead"); s != nullptr && !s->mute)
+        engine::runtime().vibrate(kDeathBuzz);
 }
 
 void AudioManager::PlayTitle() {

@@ -67,7 +67,8 @@ void GameManager::setScore(int score) {
 }
 
 void GameManager::traceCoins() const {
-    if (auto* t = engine::Trace::active()) t->record("coins").integer("run", CoinsCollected).integer("total", CoinsTotal).end();
+    if (auto* t = engine::Trace::active())
+        t->record("coins").integer("run", CoinsCollected).integer("total", CoinsTotal).end();
 }
 
 void GameManager::StartGame() {
@@ -112,9 +113,13 @@ void GameManager::AbandonGame() {
     if (CoinsCollected != 0) traceCoins();
 }
 
-void GameManager::LoadGameOverMenuG() { sendMessage(object(), "LoadGameOverMenu"); }
+void GameManager::LoadGameOverMenuG() {
+    sendMessage(object(), "LoadGameOverMenu");
+}
 
-void GameManager::LoadHighScoreMenuG() { sendMessage(object(), "LoadHighScoreMenu"); }
+void GameManager::LoadHighScoreMenuG() {
+    sendMessage(object(), "LoadHighScoreMenu");
+}
 
 void GameManager::CoinCollected() {
     CoinsCollected = engine::saturatingAdd(CoinsCollected, 1);
@@ -149,18 +154,24 @@ void GameManager::Reset() {
 
 void GameManager::SetMusic() {
     musicOn = !musicOn;
-    if (AudioManager != nullptr) AudioManager->SetMusic(musicOn);
-    else engine::logOnce("the music toggle has no AudioManager next to the GameManager to switch");
+    if (AudioManager != nullptr)
+        AudioManager->SetMusic(musicOn);
+    else
+        engine::logOnce("the music toggle has no AudioManager next to the GameManager to switch");
 }
 
 void GameManager::SetSound() {
     soundOn = !soundOn;
-    if (AudioManager != nullptr) AudioManager->SetSound(soundOn);
-    else engine::logOnce("the sound toggle has no AudioManager next to the GameManager to switch");
+    if (AudioManager != nullptr)
+        AudioManager->SetSound(soundOn);
+    else
+        engine::logOnce("the sound toggle has no AudioManager next to the GameManager to switch");
 }
 
 void GameManager::onAppPause(bool paused) {
     if (paused) store().save();
 }
 
-void GameManager::ExitGame() { rt().requestQuit(); }
+void GameManager::ExitGame() {
+    rt().requestQuit();
+}

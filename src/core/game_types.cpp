@@ -15,4 +15,6 @@ void registerGameTypes(engine::TypeRegistry& registry) {
     registerShopTypes(registry);
 }
 
-void registerCoreTypes(engine::TypeRegistry& registry) { registry.add<GameManager>("GameManager"); }
+void registerCoreTypes(engine::TypeRegistry& registry) {
+    registry.add<GameManager>("GameManager");
+}

@@ -1,16 +1,16 @@
 #include "engine/assets.h"
 
-
-#include <nlohmann/json.hpp>
-
 #include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/late_files.h"
 
+#include <nlohmann/json.hpp>
+
 namespace engine {
 namespace fs = std::filesystem;
 
-Assets::Assets(fs::path root) : root_(std::move(root)) {}
+Assets::Assets(fs::path root) : root_(std::move(root)) {
+}
 
 fs::path Assets::locate(const fs::path& programPath) {
     std::error_code ec;
@@ -75,7 +75,8 @@ fs::path Assets::scenePath(std::string_view sceneName) const {
 fs::path Assets::soundPath(std::string_view clipName) const {
     const std::string file = std::string(clipName) + ".ogg";
     std::error_code ec;
-    if (!generated_.empty() && fs::exists(generated_ / "sounds" / file, ec)) return generated_ / "sounds" / file;
+    if (!generated_.empty() && fs::exists(generated_ / "sounds" / file, ec))
+        return generated_ / "sounds" / file;
     return root_ / "sounds" / file;
 }
 
@@ -88,7 +89,8 @@ fs::path Assets::fontPath(std::string_view fontName) const {
     if (fs::path(file).extension().empty()) file += ".ttf";
     // The fonts come from the system's font package at build time, so they live with the generated assets.
     std::error_code ec;
-    if (!generated_.empty() && fs::exists(generated_ / "fonts" / file, ec)) return generated_ / "fonts" / file;
+    if (!generated_.empty() && fs::exists(generated_ / "fonts" / file, ec))
+        return generated_ / "fonts" / file;
     return root_ / "fonts" / file;
 }
 

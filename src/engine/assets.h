@@ -2,13 +2,13 @@
 // from the catalogue, not from textures, so headless and windowed runs agree on every bound.
 #pragma once
 
+#include "engine/math.h"
+
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/math.h"
 
 namespace engine {
 

@@ -1,12 +1,12 @@
 // The base class of the game's behaviours: a component with short ways to the runtime's services.
 #pragma once
 
-#include <string_view>
-
 #include "engine/event.h"
 #include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/runtime.h"
+
+#include <string_view>
 
 namespace engine {
 

@@ -1,8 +1,8 @@
 #include "engine/clock.h"
 
-#include <algorithm>
-
 #include "engine/trace.h"
+
+#include <algorithm>
 
 namespace engine {
 

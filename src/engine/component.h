@@ -40,12 +40,12 @@ public:
 
 protected:
     // Lifecycle hooks; none of them is called on a destroyed component.
-    virtual void onCreate() {}       // the first time its object is active in the hierarchy
-    virtual void onEnable() {}       // after creation and whenever it becomes active again
-    virtual void onDisable() {}      // whenever it stops being active
-    virtual void onFirstFrame() {}   // once, before its first fixed step or frame
-    virtual void onFixedStep() {}    // every fixed step while active
-    virtual void onFrame() {}        // every frame while active
+    virtual void onCreate() {}     // the first time its object is active in the hierarchy
+    virtual void onEnable() {}     // after creation and whenever it becomes active again
+    virtual void onDisable() {}    // whenever it stops being active
+    virtual void onFirstFrame() {} // once, before its first fixed step or frame
+    virtual void onFixedStep() {}  // every fixed step while active
+    virtual void onFrame() {}      // every frame while active
     virtual void onTriggerBegin(const Contact&) {}
     virtual void onCollisionBegin(const Contact&) {}
     virtual void onCollisionEnd(const Contact&) {}

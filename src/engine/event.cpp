@@ -8,7 +8,9 @@ EventBase::EventBase(std::string_view qualifiedName) : name_(qualifiedName) {
     EventRegistry::all().push_back(this);
 }
 
-EventBase::~EventBase() { std::erase(EventRegistry::all(), this); }
+EventBase::~EventBase() {
+    std::erase(EventRegistry::all(), this);
+}
 
 std::vector<EventBase*>& EventRegistry::all() {
     static std::vector<EventBase*> events;
@@ -16,11 +18,13 @@ std::vector<EventBase*>& EventRegistry::all() {
 }
 
 void EventRegistry::clearAll() {
-    for (EventBase* e : all()) e->clear();
+    for (EventBase* e : all())
+        e->clear();
 }
 
 void EventRegistry::dropTarget(const Component* target) {
-    for (EventBase* e : all()) e->dropTarget(target);
+    for (EventBase* e : all())
+        e->dropTarget(target);
 }
 
 EventBase* EventRegistry::find(std::string_view qualifiedName) {
@@ -32,7 +36,8 @@ EventBase* EventRegistry::find(std::string_view qualifiedName) {
 
 std::size_t EventRegistry::largestList() {
     std::size_t n = 0;
-    for (EventBase* e : all()) n = std::max(n, e->handlerCount());
+    for (EventBase* e : all())
+        n = std::max(n, e->handlerCount());
     return n;
 }
 

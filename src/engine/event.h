@@ -2,14 +2,14 @@
 // function). Only the owner class may raise. Handlers of destroyed components are dropped, never called.
 #pragma once
 
+#include "engine/component.h"
+#include "engine/trace.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include "engine/component.h"
-#include "engine/trace.h"
 
 namespace engine {
 
@@ -45,10 +45,18 @@ public:
 };
 
 namespace detail {
-inline void traceArg(Trace::Record& r, int v) { r.item(v); }
-inline void traceArg(Trace::Record& r, bool v) { r.item(v); }
-inline void traceArg(Trace::Record& r, float v) { r.item(static_cast<double>(v)); }
-inline void traceArg(Trace::Record& r, SceneObject* v) { r.item(static_cast<const SceneObject*>(v)); }
+inline void traceArg(Trace::Record& r, int v) {
+    r.item(v);
+}
+inline void traceArg(Trace::Record& r, bool v) {
+    r.item(v);
+}
+inline void traceArg(Trace::Record& r, float v) {
+    r.item(static_cast<double>(v));
+}
+inline void traceArg(Trace::Record& r, SceneObject* v) {
+    r.item(static_cast<const SceneObject*>(v));
+}
 } // namespace detail
 
 template <class Owner, class... Args>

@@ -3,11 +3,11 @@
 // the autopilot.
 #pragma once
 
+#include "engine/math.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "engine/math.h"
 
 namespace engine {
 

@@ -17,15 +17,17 @@ std::optional<std::string> notRegular(const struct stat& st) {
     return std::nullopt;
 }
 
-std::string withError(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
+std::string withError(const char* what, int error) {
+    return std::string(what) + " (" + std::strerror(error) + ")";
+}
 
 } // namespace
 
 std::optional<InputFileFault> readInputFile(const std::filesystem::path& file, std::size_t limit,
                                             std::string_view what, std::string& text) {
     text.clear();
-    const std::string tooLarge =
-        "larger than " + std::to_string(limit >> 20) + " MB, so not " + (what.empty() ? "one" : "a " + std::string(what));
+    const std::string tooLarge = "larger than " + std::to_string(limit >> 20) + " MB, so not " +
+                                 (what.empty() ? "one" : "a " + std::string(what));
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0) {
         const int e = errno;

@@ -33,8 +33,12 @@ bool& verboseFlag() {
 }
 } // namespace
 
-void setVerbose(bool on) { verboseFlag() = on; }
-bool verbose() { return verboseFlag(); }
+void setVerbose(bool on) {
+    verboseFlag() = on;
+}
+bool verbose() {
+    return verboseFlag();
+}
 
 void logVerbose(std::string_view line, bool once) {
     if (!verboseFlag()) return;
@@ -44,6 +48,8 @@ void logVerbose(std::string_view line, bool once) {
         logLine(line);
 }
 
-void setLogSink(std::function<void(std::string_view)> s) { sink() = std::move(s); }
+void setLogSink(std::function<void(std::string_view)> s) {
+    sink() = std::move(s);
+}
 
 } // namespace engine

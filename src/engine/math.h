@@ -49,8 +49,12 @@ constexpr int saturatingAdd(int a, int b) {
     return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
-constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+constexpr float clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+constexpr float clamp01(float v) {
+    return clamp(v, 0.0f, 1.0f);
+}
 
 // Unclamped blend is never wanted by the game: the fraction is clamped to [0, 1].
 constexpr float lerp(float a, float b, float t) {

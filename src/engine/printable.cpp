@@ -9,10 +9,14 @@ std::size_t utf8Sequence(std::string_view s, char32_t& code) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const unsigned char lead = b(0);
     std::size_t length = 0;
-    if (lead >= 0xc2 && lead <= 0xdf) length = 2;
-    else if (lead >= 0xe0 && lead <= 0xef) length = 3;
-    else if (lead >= 0xf0 && lead <= 0xf4) length = 4;
-    else return 0;
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+        length = 3;
+    else if (lead >= 0xf0 && lead <= 0xf4)
+        length = 4;
+    else
+        return 0;
     static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
     code = lead & (0x7f >> length);
     if (s.size() < length) return 0;
@@ -40,11 +44,16 @@ std::string printable(std::string_view text) {
         const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x80) {
-            if (c == '\n') out += "\\n";
-            else if (c == '\t') out += "\\t";
-            else if (c == '\r') out += "\\r";
-            else if (u < 0x20 || u == 0x7f) escapeByte(out, u);
-            else out += c;
+            if (c == '\n')
+                out += "\\n";
+            else if (c == '\t')
+                out += "\\t";
+            else if (c == '\r')
+                out += "\\r";
+            else if (u < 0x20 || u == 0x7f)
+                escapeByte(out, u);
+            else
+                out += c;
             ++i;
             continue;
         }
@@ -56,7 +65,8 @@ std::string printable(std::string_view text) {
             ++i;
         } else if (code <= 0x9f) {
             // The C1 controls (U+0080 to U+009F): U+009B opens an escape sequence as ESC [ does.
-            for (std::size_t k = 0; k < length; ++k) escapeByte(out, static_cast<unsigned char>(text[i + k]));
+            for (std::size_t k = 0; k < length; ++k)
+                escapeByte(out, static_cast<unsigned char>(text[i + k]));
             i += length;
         } else {
             out.append(text.substr(i, length));

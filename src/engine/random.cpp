@@ -2,7 +2,9 @@
 
 namespace engine {
 
-void Random::reseed(std::uint64_t seed) { state_ = seed ^ 0x9E3779B97F4A7C15ull; }
+void Random::reseed(std::uint64_t seed) {
+    state_ = seed ^ 0x9E3779B97F4A7C15ull;
+}
 
 // splitmix64: tiny, fast and fully specified, so traces agree across compilers and libraries.
 std::uint32_t Random::next() {

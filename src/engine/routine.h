@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/coroutine.h"
+
 #include <cstddef>
 #include <exception>
 #include <utility>
@@ -28,10 +29,12 @@ public:
 
     struct promise_type {
         WaitKind kind = WaitKind::None;
-        double until = 0.0;          // scaled or real time at which the wait ends
+        double until = 0.0;           // scaled or real time at which the wait ends
         unsigned long long frame = 0; // the frame the wait was taken in, for NextFrame
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}

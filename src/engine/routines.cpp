@@ -1,9 +1,9 @@
 // Timed routines and delayed calls: how a routine waits, where its frame comes from, and the frame's pass
 // that resumes the routines and runs the calls that are due.
-#include <algorithm>
-
 #include "engine/log.h"
 #include "engine/runtime.h"
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -105,7 +105,8 @@ void Runtime::invoke(Component& component, std::string_view operation, float del
 #endif
         return;
     }
-    delayed_.push_back({&component, op, clock_.scaledTime() + static_cast<double>(std::max(delaySeconds, 0.0f)),
+    delayed_.push_back({&component, op,
+                        clock_.scaledTime() + static_cast<double>(std::max(delaySeconds, 0.0f)),
                         delayedOrder_++});
 }
 
@@ -127,7 +128,8 @@ void Runtime::startRoutine(Component& owner, std::string_view name, Routine rout
     if (owner.destroyed_ || !owner.object().activeInHierarchy()) {
         // An inactive object cannot run routines; the routine never starts.
         // Routines of hidden objects are skipped in normal play (the air bar's fade when the run is left).
-        logVerbose("routine \"" + std::string(name) + "\" not started: \"" + owner.object().path() + "\" is inactive",
+        logVerbose("routine \"" + std::string(name) + "\" not started: \"" + owner.object().path() +
+                       "\" is inactive",
                    true);
         handle.destroy();
         return;
@@ -164,11 +166,19 @@ void Runtime::runRoutines() {
         auto& p = r.handle.promise();
         bool due = false;
         switch (p.kind) {
-        case Routine::WaitKind::Frame: due = frame_ > p.frame; break;
+        case Routine::WaitKind::Frame:
+            due = frame_ > p.frame;
+            break;
         // The tolerance absorbs the float seconds of a wait against sums of frame times.
-        case Routine::WaitKind::Scaled: due = frame_ > p.frame && clock_.scaledTime() >= p.until - kWaitTolerance; break;
-        case Routine::WaitKind::Real: due = frame_ > p.frame && clock_.realTime() >= p.until - kWaitTolerance; break;
-        case Routine::WaitKind::None: due = true; break;
+        case Routine::WaitKind::Scaled:
+            due = frame_ > p.frame && clock_.scaledTime() >= p.until - kWaitTolerance;
+            break;
+        case Routine::WaitKind::Real:
+            due = frame_ > p.frame && clock_.realTime() >= p.until - kWaitTolerance;
+            break;
+        case Routine::WaitKind::None:
+            due = true;
+            break;
         }
         if (!due) continue;
         r.running = true;

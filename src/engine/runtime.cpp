@@ -1,11 +1,11 @@
 #include "engine/runtime.h"
 
-#include <algorithm>
-#include <cassert>
-
 #include "engine/event.h"
 #include "engine/log.h"
 #include "engine/trace.h"
+
+#include <algorithm>
+#include <cassert>
 
 namespace engine {
 namespace {
@@ -26,8 +26,10 @@ Runtime::Runtime(RuntimeConfig config)
 
 Runtime::~Runtime() {
     // The systems stay until every component is gone, so that each forgets what it held of them.
-    for (auto& root : roots_) markDestroyed(*root);
-    for (auto& root : roots_) finishDestroy(*root);
+    for (auto& root : roots_)
+        markDestroyed(*root);
+    for (auto& root : roots_)
+        finishDestroy(*root);
     for (RoutineEntry& r : routines_) {
         if (r.handle) r.handle.destroy();
     }
@@ -42,15 +44,21 @@ Runtime& Runtime::current() {
     return *g_current;
 }
 
-bool Runtime::exists() { return g_current != nullptr; }
+bool Runtime::exists() {
+    return g_current != nullptr;
+}
 
 void Runtime::setAudioDevice(std::unique_ptr<AudioDevice> device) {
     audio_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
 }
 
-void Runtime::addSystem(System* system) { systems_.push_back(system); }
+void Runtime::addSystem(System* system) {
+    systems_.push_back(system);
+}
 
-void Runtime::removeSystem(System* system) { std::erase(systems_, system); }
+void Runtime::removeSystem(System* system) {
+    std::erase(systems_, system);
+}
 
 System& Runtime::adoptSystem(std::unique_ptr<System> system) {
     System& ref = *system;
@@ -63,7 +71,8 @@ System& Runtime::adoptSystem(std::unique_ptr<System> system) {
 
 void Runtime::attach(SceneObject& object) {
     object.runtime_ = this;
-    for (const auto& c : object.children_) attach(*c);
+    for (const auto& c : object.children_)
+        attach(*c);
 }
 
 SceneObject& Runtime::addRoot(std::unique_ptr<SceneObject> root) {
@@ -74,14 +83,18 @@ SceneObject& Runtime::addRoot(std::unique_ptr<SceneObject> root) {
     return ref;
 }
 
-SceneObject& Runtime::createRoot(std::string name) { return addRoot(std::make_unique<SceneObject>(std::move(name))); }
+SceneObject& Runtime::createRoot(std::string name) {
+    return addRoot(std::make_unique<SceneObject>(std::move(name)));
+}
 
 void Runtime::forEachObject(const std::function<void(SceneObject&)>& fn) const {
     std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
         fn(o);
-        for (const auto& c : o.children()) walk(*c);
+        for (const auto& c : o.children())
+            walk(*c);
     };
-    for (const auto& r : roots_) walk(*r);
+    for (const auto& r : roots_)
+        walk(*r);
 }
 
 SceneObject* Runtime::findWithTag(std::string_view tag) const {
@@ -106,7 +119,9 @@ void Runtime::onSubtreeActivated(SceneObject& object) {
     if (object.activeInHierarchy()) activate(object);
 }
 
-void Runtime::onSubtreeDeactivated(SceneObject& object) { deactivate(object); }
+void Runtime::onSubtreeDeactivated(SceneObject& object) {
+    deactivate(object);
+}
 
 void Runtime::activate(SceneObject& object) {
     // Parent before children; per component, creation then enabling.
@@ -147,8 +162,10 @@ void Runtime::componentEnabledChanged(Component& c) {
         c.onCreate();
         if (c.destroyed_ || !c.object().activeInHierarchy()) return;
     }
-    if (c.enabled_) enableComponent(c);
-    else disableComponent(c);
+    if (c.enabled_)
+        enableComponent(c);
+    else
+        disableComponent(c);
 }
 
 void Runtime::enableComponent(Component& c) {
@@ -209,7 +226,8 @@ void Runtime::markDestroyed(SceneObject& object) {
             EventRegistry::dropTarget(c.get());
         }
     }
-    for (auto& child : object.children_) markDestroyed(*child);
+    for (auto& child : object.children_)
+        markDestroyed(*child);
 }
 
 void Runtime::destroy(SceneObject& object) {
@@ -219,11 +237,13 @@ void Runtime::destroy(SceneObject& object) {
 }
 
 void Runtime::finishDestroy(SceneObject& object) {
-    for (auto& child : object.children_) finishDestroy(*child);
+    for (auto& child : object.children_)
+        finishDestroy(*child);
     killRoutinesOf(object);
     for (auto& c : object.components_) {
         c->onDestroy();
-        for (System* s : systems_) s->forget(*c);
+        for (System* s : systems_)
+            s->forget(*c);
         std::erase_if(delayed_, [&](const DelayedCall& d) { return d.target == c.get(); });
         std::erase(pendingStarts_, c.get());
     }
@@ -236,7 +256,9 @@ void Runtime::sendMessage(SceneObject& object, std::string_view operation) {
         any = object.components_[i]->callOperation(operation) || any;
     }
 #ifndef NDEBUG
-    if (!any) logOnce("no component of \"" + object.path() + "\" has an operation named \"" + std::string(operation) + "\"");
+    if (!any)
+        logOnce("no component of \"" + object.path() + "\" has an operation named \"" +
+                std::string(operation) + "\"");
 #else
     (void)any;
 #endif
@@ -250,9 +272,15 @@ void Runtime::sendContact(SceneObject& object, ContactKind kind, const Contact& 
         if (!c.started_) callStart(c);
         if (!c.enabledNotified_ || c.destroyed_) continue;
         switch (kind) {
-        case ContactKind::TriggerBegin: c.onTriggerBegin(contact); break;
-        case ContactKind::CollisionBegin: c.onCollisionBegin(contact); break;
-        case ContactKind::CollisionEnd: c.onCollisionEnd(contact); break;
+        case ContactKind::TriggerBegin:
+            c.onTriggerBegin(contact);
+            break;
+        case ContactKind::CollisionBegin:
+            c.onCollisionBegin(contact);
+            break;
+        case ContactKind::CollisionEnd:
+            c.onCollisionEnd(contact);
+            break;
         }
     }
 }
@@ -267,8 +295,10 @@ void Runtime::runFixedSteps(int steps) {
         for (std::size_t r = 0; r < roots_.size(); ++r) {
             forEachActiveComponent(*roots_[r], [](Component& c) { c.onFixedStep(); });
         }
-        for (System* s : systems_) s->physicsStep(*this);
-        for (System* s : systems_) s->fixedStepEnd(*this);
+        for (System* s : systems_)
+            s->physicsStep(*this);
+        for (System* s : systems_)
+            s->fixedStepEnd(*this);
         input_.fixedStepDone();
         clock_.leaveFixedStep();
     }
@@ -283,19 +313,22 @@ void Runtime::frame(double realSeconds) {
     }
     const int steps = clock_.beginFrame(realSeconds);
     runFixedSteps(steps);
-    for (System* s : systems_) s->input(*this);
+    for (System* s : systems_)
+        s->input(*this);
     runPendingStarts();
     for (std::size_t r = 0; r < roots_.size(); ++r) {
         forEachActiveComponent(*roots_[r], [](Component& c) { c.onFrame(); });
     }
     runRoutines();
     runDelayedCalls();
-    for (System* s : systems_) s->draw(*this);
+    for (System* s : systems_)
+        s->draw(*this);
     endFrame();
 }
 
 void Runtime::endFrame() {
-    for (System* s : systems_) s->endFrame(*this);
+    for (System* s : systems_)
+        s->endFrame(*this);
     // Sound plays in real time: a paused game (time scale 0) does not hold it.
     audio_->update(clock_.unscaledDeltaTime());
     if (!destroyQueue_.empty()) {
@@ -319,14 +352,16 @@ void Runtime::endFrame() {
 void Runtime::hideByRun(SceneObject& object) {
     // Not yet activated: clearing the flag is enough, nothing was created.
     if ((object.devOnly_ && !config_.dev) || (object.quitsOnly_ && !config_.canQuit)) object.active_ = false;
-    for (auto& c : object.children_) hideByRun(*c);
+    for (auto& c : object.children_)
+        hideByRun(*c);
 }
 
 void Runtime::applicationPause(bool paused) {
     appPaused_ = paused;
     for (std::size_t r = 0; r < roots_.size(); ++r) {
-        forEachActiveComponent(*roots_[r], paused ? [](Component& c) { c.onAppPause(true); }
-                                                  : [](Component& c) { c.onAppPause(false); });
+        forEachActiveComponent(
+            *roots_[r],
+            paused ? [](Component& c) { c.onAppPause(true); } : [](Component& c) { c.onAppPause(false); });
     }
     if (!paused) {
         clock_.discardBacklog();

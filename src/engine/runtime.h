@@ -9,7 +9,18 @@
 //   6. end of frame: destroys, the settings store's write-through, a requested scene change.
 #pragma once
 
+#include "engine/assets.h"
+#include "engine/audio/device.h"
+#include "engine/clock.h"
 #include "engine/coroutine.h"
+#include "engine/input.h"
+#include "engine/random.h"
+#include "engine/routine.h"
+#include "engine/scene_file.h"
+#include "engine/scene_object.h"
+#include "engine/settings_store.h"
+#include "engine/type_registry.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,17 +29,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/assets.h"
-#include "engine/audio/device.h"
-#include "engine/clock.h"
-#include "engine/input.h"
-#include "engine/random.h"
-#include "engine/routine.h"
-#include "engine/scene_file.h"
-#include "engine/scene_object.h"
-#include "engine/settings_store.h"
-#include "engine/type_registry.h"
 
 namespace engine {
 
@@ -72,7 +72,8 @@ struct RuntimeConfig {
     std::filesystem::path assetsDir; // empty: no assets (tests)
     bool headless = true;
     bool dev = false; // developer run: objects marked devOnly are shown
-    bool canQuit = true; // the program can end itself; where not (a browser), objects marked quitsOnly are hidden
+    bool canQuit =
+        true; // the program can end itself; where not (a browser), objects marked quitsOnly are hidden
 };
 
 class Runtime {
@@ -278,7 +279,11 @@ T* Runtime::findObjectOfType() const {
 }
 
 // Shorthands for the game's behaviours.
-inline Runtime& runtime() { return Runtime::current(); }
-inline Clock& gameClock() { return Runtime::current().clock(); }
+inline Runtime& runtime() {
+    return Runtime::current();
+}
+inline Clock& gameClock() {
+    return Runtime::current().clock();
+}
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #include "engine/scene_file.h"
 
-#include <set>
-
 #include "engine/assets.h"
 #include "engine/input_file.h"
 #include "engine/json_text.h"
 #include "engine/printable.h"
+
+#include <set>
 
 namespace engine {
 using nlohmann::json;
@@ -109,16 +109,21 @@ std::optional<std::string> FieldCodec<Color>::read(Color& out, const json& j, Lo
     // "#rrggbb", "#rrggbbaa", or [r, g, b] / [r, g, b, a] from 0 to 1.
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::string("expected a colour \"#rrggbb\"");
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return std::string("expected a colour \"#rrggbb\"");
         auto hex = [&](std::size_t at) -> int {
             int v = 0;
             for (std::size_t i = at; i < at + 2; ++i) {
                 const char c = s[i];
                 v *= 16;
-                if (c >= '0' && c <= '9') v += c - '0';
-                else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
-                else if (c >= 'A' && c <= 'F') v += c - 'A' + 10;
-                else return -1;
+                if (c >= '0' && c <= '9')
+                    v += c - '0';
+                else if (c >= 'a' && c <= 'f')
+                    v += c - 'a' + 10;
+                else if (c >= 'A' && c <= 'F')
+                    v += c - 'A' + 10;
+                else
+                    return -1;
             }
             return v;
         };
@@ -131,7 +136,8 @@ std::optional<std::string> FieldCodec<Color>::read(Color& out, const json& j, Lo
         return std::nullopt;
     }
     float v[4] = {1, 1, 1, 1};
-    if (auto err = readFloats(j, v, 3, 4)) return std::string("expected a colour \"#rrggbb\" or [r, g, b, a]");
+    if (auto err = readFloats(j, v, 3, 4))
+        return std::string("expected a colour \"#rrggbb\" or [r, g, b, a]");
     for (float c : v) {
         if (c < 0.0f || c > 1.0f) return std::string("colour parts must lie from 0 to 1");
     }
@@ -139,8 +145,10 @@ std::optional<std::string> FieldCodec<Color>::read(Color& out, const json& j, Lo
     return std::nullopt;
 }
 
-std::optional<std::string> FieldCodec<SceneObject*>::read(SceneObject*& out, const json& j, LoadContext& ctx) {
-    if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 || j.get_ref<const std::string&>()[0] != '@')
+std::optional<std::string> FieldCodec<SceneObject*>::read(SceneObject*& out, const json& j,
+                                                          LoadContext& ctx) {
+    if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 ||
+        j.get_ref<const std::string&>()[0] != '@')
         return std::string("expected an object reference \"@id\"");
     std::string id = j.get<std::string>().substr(1);
     ctx.defer([&out, id, &ctx]() -> std::optional<std::string> {
@@ -170,19 +178,24 @@ public:
         return guarded([&] {
             if (!doc.is_object()) fail("", "a scene file is a JSON object");
             allowOnly(doc, "", {"scene", "prefabs", "objects", "notes"});
-            if (!doc.contains("scene") || !doc["scene"].is_string()) fail("/scene", "expected the scene's name");
+            if (!doc.contains("scene") || !doc["scene"].is_string())
+                fail("/scene", "expected the scene's name");
             scene_.name = doc["scene"].get<std::string>();
             if (doc.contains("prefabs")) {
                 if (!doc["prefabs"].is_object()) fail("/prefabs", "expected an object of prefabs by name");
                 prefabs_ = &doc["prefabs"];
             }
-            if (!doc.contains("objects") || !doc["objects"].is_array()) fail("/objects", "expected an array of objects");
+            if (!doc.contains("objects") || !doc["objects"].is_array())
+                fail("/objects", "expected an array of objects");
             objects_ = &doc["objects"];
-        }) ? objects_->size() : 0;
+        })
+                   ? objects_->size()
+                   : 0;
     }
 
     void buildRoot(std::size_t i) {
-        guarded([&] { scene_.roots.push_back(makeObject((*objects_)[i], "/objects/" + std::to_string(i), 0)); });
+        guarded(
+            [&] { scene_.roots.push_back(makeObject((*objects_)[i], "/objects/" + std::to_string(i), 0)); });
     }
 
     SceneLoadResult finish() {
@@ -197,7 +210,8 @@ public:
         }
         for (const auto& [component, path] : made_) {
             Validation v;
-            for (const auto& check : component->type()->checks) check(*component, v);
+            for (const auto& check : component->type()->checks)
+                check(*component, v);
             if (!v.problems().empty()) {
                 result.error = SceneError{ctx_.file(), path, v.problems().front()};
                 return result;
@@ -210,12 +224,15 @@ public:
     bool failed() const { return error_.has_value(); }
 
 private:
-    [[noreturn]] static void fail(const std::string& path, std::string reason) { throw Fault{path, std::move(reason)}; }
+    [[noreturn]] static void fail(const std::string& path, std::string reason) {
+        throw Fault{path, std::move(reason)};
+    }
 
     static void allowOnly(const json& j, const std::string& path, std::initializer_list<const char*> keys) {
         for (auto it = j.begin(); it != j.end(); ++it) {
             bool known = false;
-            for (const char* k : keys) known = known || it.key() == k;
+            for (const char* k : keys)
+                known = known || it.key() == k;
             if (!known) fail(path + "/" + it.key(), "unknown key");
         }
     }
@@ -241,14 +258,16 @@ private:
         if (depth > 16) fail(path + "/prefab", "prefabs nest too deeply (a prefab that uses itself?)");
         if (!j["prefab"].is_string()) fail(path + "/prefab", "expected a prefab name");
         const std::string name = j["prefab"].get<std::string>();
-        if (prefabs_ == nullptr || !prefabs_->contains(name)) fail(path + "/prefab", "no prefab named \"" + name + "\"");
+        if (prefabs_ == nullptr || !prefabs_->contains(name))
+            fail(path + "/prefab", "no prefab named \"" + name + "\"");
         json merged = expand((*prefabs_)[name], "/prefabs/" + name, depth + 1);
         for (auto it = j.begin(); it != j.end(); ++it) {
             const std::string& key = it.key();
             if (key == "prefab" || key == "set") continue;
             if ((key == "components" || key == "children") && merged.contains(key)) {
                 if (!it.value().is_array()) fail(path + "/" + key, "expected an array");
-                for (const auto& e : it.value()) merged[key].push_back(e);
+                for (const auto& e : it.value())
+                    merged[key].push_back(e);
                 continue;
             }
             merged[key] = it.value();
@@ -256,7 +275,8 @@ private:
         if (j.contains("set")) {
             const json& set = j["set"];
             if (!set.is_object()) fail(path + "/set", "expected an object of \"Type.field\": value");
-            for (auto it = set.begin(); it != set.end(); ++it) patch(merged, it.key(), it.value(), path + "/set/" + it.key());
+            for (auto it = set.begin(); it != set.end(); ++it)
+                patch(merged, it.key(), it.value(), path + "/set/" + it.key());
         }
         return merged;
     }
@@ -276,7 +296,8 @@ private:
         std::size_t from = 0;
         while (from < objectPath.size()) {
             const auto next = objectPath.find('/', from);
-            const std::string part = objectPath.substr(from, next == std::string::npos ? std::string::npos : next - from);
+            const std::string part =
+                objectPath.substr(from, next == std::string::npos ? std::string::npos : next - from);
             from = next == std::string::npos ? objectPath.size() : next + 1;
             json* found = nullptr;
             if (obj->contains("children")) {
@@ -306,8 +327,9 @@ private:
     std::unique_ptr<SceneObject> makeObject(const json& raw, const std::string& path, int depth) {
         if (depth > 64) fail(path, "objects nest too deeply");
         const json j = expand(raw, path, 0);
-        allowOnly(j, path, {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "devOnly",
-                            "quitsOnly", "components", "children", "notes"});
+        allowOnly(j, path,
+                  {"name", "tag", "active", "id", "position", "rotation", "scale", "panel", "devOnly",
+                   "quitsOnly", "components", "children", "notes"});
         auto obj = std::make_unique<SceneObject>();
         auto str = [&](const char* key) -> std::string {
             if (!j.contains(key)) return {};
@@ -376,7 +398,8 @@ private:
 
     void addComponent(SceneObject& obj, const json& j, const std::string& path) {
         if (!j.is_object()) fail(path, "expected a component object with a \"type\"");
-        if (!j.contains("type") || !j["type"].is_string()) fail(path + "/type", "expected the component's type name");
+        if (!j.contains("type") || !j["type"].is_string())
+            fail(path + "/type", "expected the component's type name");
         const std::string typeName = j["type"].get<std::string>();
         const ComponentType* type = types_.find(typeName);
         if (type == nullptr) fail(path + "/type", "unknown component type \"" + typeName + "\"");
@@ -459,7 +482,8 @@ struct SceneFileLoad::Impl {
         text.clear();
         if (!doc.ok()) {
             // Name the line where the text breaks, which an editor can jump to.
-            return fail(SceneError{doc.line > 0 ? label + ":" + std::to_string(doc.line) : label, "", doc.error});
+            return fail(
+                SceneError{doc.line > 0 ? label + ":" + std::to_string(doc.line) : label, "", doc.error});
         }
         loader.emplace(label, types, assets);
         roots = loader->begin(doc.value);
@@ -468,9 +492,11 @@ struct SceneFileLoad::Impl {
 };
 
 SceneFileLoad::SceneFileLoad(std::filesystem::path file, const TypeRegistry& types, Assets* assets)
-    : impl_(std::make_unique<Impl>(file, file.string(), types, assets)) {}
+    : impl_(std::make_unique<Impl>(file, file.string(), types, assets)) {
+}
 
-SceneFileLoad::SceneFileLoad(std::string_view text, std::string label, const TypeRegistry& types, Assets* assets)
+SceneFileLoad::SceneFileLoad(std::string_view text, std::string label, const TypeRegistry& types,
+                             Assets* assets)
     : impl_(std::make_unique<Impl>(std::filesystem::path(), std::move(label), types, assets)) {
     impl_->text = std::string(text);
     impl_->phase = 1;
@@ -504,7 +530,6 @@ SceneLoadResult loadSceneText(std::string_view text, const std::string& fileLabe
     load.step([] { return true; });
     return load.take();
 }
-
 
 SceneLoadResult loadSceneFile(const std::filesystem::path& file, const TypeRegistry& types, Assets* assets) {
     SceneFileLoad load(file, types, assets);

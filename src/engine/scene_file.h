@@ -3,21 +3,20 @@
 // file, the JSON path and the reason.
 #pragma once
 
+#include "engine/math.h"
+#include "engine/scene_object.h"
+#include "engine/type_registry.h"
+
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/math.h"
-#include "engine/scene_object.h"
-#include "engine/type_registry.h"
 
 namespace engine {
 
@@ -160,10 +159,11 @@ struct FieldCodec<SceneObject*> {
 };
 // A component reference: "@id" names the object; the component of type C on it is taken.
 template <class C>
-    requires std::derived_from<C, Component>
+requires std::derived_from<C, Component>
 struct FieldCodec<C*> {
     static std::optional<std::string> read(C*& out, const nlohmann::json& j, LoadContext& ctx) {
-        if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 || j.get_ref<const std::string&>()[0] != '@')
+        if (!j.is_string() || j.get_ref<const std::string&>().size() < 2 ||
+            j.get_ref<const std::string&>()[0] != '@')
             return std::string("expected an object reference \"@id\"");
         std::string id = j.get<std::string>().substr(1);
         ctx.defer([&out, id, &ctx]() -> std::optional<std::string> {
@@ -183,7 +183,8 @@ struct FieldCodec<std::vector<F>> {
         out.clear();
         out.resize(j.size());
         for (std::size_t i = 0; i < j.size(); ++i) {
-            if (auto err = FieldCodec<F>::read(out[i], j[i], ctx)) return "item " + std::to_string(i) + ": " + *err;
+            if (auto err = FieldCodec<F>::read(out[i], j[i], ctx))
+                return "item " + std::to_string(i) + ": " + *err;
         }
         return std::nullopt;
     }

@@ -1,10 +1,10 @@
 // Scene loading: a scene file read over as many frames as the work budget needs, then entered in place of
 // every root that is not persistent.
-#include <chrono>
-
 #include "engine/late_files.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
+
+#include <chrono>
 
 namespace engine {
 
@@ -24,9 +24,12 @@ void Runtime::enterScene(LoadedScene scene) {
     roots_ = std::move(keep);
     sceneName_ = scene.name;
     const std::size_t first = roots_.size();
-    for (auto& r : scene.roots) roots_.push_back(std::move(r));
-    for (std::size_t i = first; i < roots_.size(); ++i) attach(*roots_[i]);
-    for (std::size_t i = first; i < roots_.size(); ++i) hideByRun(*roots_[i]);
+    for (auto& r : scene.roots)
+        roots_.push_back(std::move(r));
+    for (std::size_t i = first; i < roots_.size(); ++i)
+        attach(*roots_[i]);
+    for (std::size_t i = first; i < roots_.size(); ++i)
+        hideByRun(*roots_[i]);
     for (std::size_t i = first; i < roots_.size(); ++i) {
         if (roots_[i]->activeInHierarchy()) activate(*roots_[i]);
     }
@@ -45,7 +48,8 @@ void Runtime::advanceSceneLoad() {
         // Reading and building take one frame, or as many as the work budget needs; entering it the
         // next, so the bar can show the progress.
         if (assets_.filesOnTheirWay()) return;
-        if (!load.reader_) load.reader_ = std::make_unique<SceneFileLoad>(assets_.scenePath(load.name_), types(), &assets_);
+        if (!load.reader_)
+            load.reader_ = std::make_unique<SceneFileLoad>(assets_.scenePath(load.name_), types(), &assets_);
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(workBudget_);
         const bool read = load.reader_->step(
             [&] { return workBudget_ <= 0.0 || std::chrono::steady_clock::now() < until; });
@@ -76,7 +80,8 @@ void Runtime::takeLateFailures() {
     // A file the game waits for that will never come is the same fault as a file that is missing.
     while (auto failure = lateFiles().takeFailure()) {
         if (loadFault_) continue;
-        loadFault_ = SceneError{failure->file.string(), "", "could not be downloaded (" + failure->reason + ")"};
+        loadFault_ =
+            SceneError{failure->file.string(), "", "could not be downloaded (" + failure->reason + ")"};
         logLine(loadFault_->message());
         requestQuit();
     }

@@ -1,9 +1,9 @@
 #include "engine/scene_object.h"
 
-#include <cmath>
-
 #include "engine/runtime.h"
 #include "engine/trace.h"
+
+#include <cmath>
 
 namespace engine {
 
@@ -16,7 +16,8 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
-    if (object_ != nullptr && object_->runtime() != nullptr) object_->runtime()->componentEnabledChanged(*this);
+    if (object_ != nullptr && object_->runtime() != nullptr)
+        object_->runtime()->componentEnabledChanged(*this);
 }
 
 bool Component::callOperation(std::string_view name) {
@@ -27,7 +28,8 @@ bool Component::callOperation(std::string_view name) {
     return true;
 }
 
-SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -52,7 +54,8 @@ void SceneObject::setActive(bool active) {
     if (!before && after) runtime_->onSubtreeActivated(*this);
     // Also when an ancestor is already going inactive: a disabling step that switches a child off reaches the
     // child's components now, in the order it asks for (with nothing left enabled below, this does nothing).
-    else if (!active) runtime_->onSubtreeDeactivated(*this);
+    else if (!active)
+        runtime_->onSubtreeDeactivated(*this);
 }
 
 namespace {
@@ -71,14 +74,18 @@ Affine localAffine(const SceneObject& o) {
 }
 
 Affine compose(const Affine& parent, const Affine& child) {
-    return {parent.a * child.a + parent.b * child.c, parent.a * child.b + parent.b * child.d,
-            parent.c * child.a + parent.d * child.c, parent.c * child.b + parent.d * child.d,
-            parent.a * child.tx + parent.b * child.ty + parent.tx, parent.c * child.tx + parent.d * child.ty + parent.ty};
+    return {parent.a * child.a + parent.b * child.c,
+            parent.a * child.b + parent.b * child.d,
+            parent.c * child.a + parent.d * child.c,
+            parent.c * child.b + parent.d * child.d,
+            parent.a * child.tx + parent.b * child.ty + parent.tx,
+            parent.c * child.tx + parent.d * child.ty + parent.ty};
 }
 
 Affine worldAffine(const SceneObject& o) {
     Affine m = localAffine(o);
-    for (const SceneObject* p = o.parent(); p != nullptr; p = p->parent()) m = compose(localAffine(*p), m);
+    for (const SceneObject* p = o.parent(); p != nullptr; p = p->parent())
+        m = compose(localAffine(*p), m);
     return m;
 }
 } // namespace
@@ -99,7 +106,8 @@ Vec2 SceneObject::inverseTransformPoint(Vec2 world) const {
 
 Vec3 SceneObject::position() const {
     float z = localPosition_.z;
-    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_) z += p->localPosition_.z;
+    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_)
+        z += p->localPosition_.z;
     if (parent_ == nullptr) return localPosition_;
     const Vec2 w = parent_->transformPoint(localPosition_.xy());
     return {w.x, w.y, z};
@@ -111,14 +119,16 @@ void SceneObject::setPosition(Vec3 world) {
         return;
     }
     float parentZ = 0;
-    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_) parentZ += p->localPosition_.z;
+    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_)
+        parentZ += p->localPosition_.z;
     const Vec2 l = parent_->inverseTransformPoint(world.xy());
     localPosition_ = {l.x, l.y, world.z - parentZ};
 }
 
 float SceneObject::rotation() const {
     float r = localRotation_;
-    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_) r += p->localRotation_;
+    for (const SceneObject* p = parent_; p != nullptr; p = p->parent_)
+        r += p->localRotation_;
     return r;
 }
 
@@ -156,7 +166,9 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> child) {
     return ref;
 }
 
-SceneObject& SceneObject::createChild(std::string name) { return addChild(std::make_unique<SceneObject>(std::move(name))); }
+SceneObject& SceneObject::createChild(std::string name) {
+    return addChild(std::make_unique<SceneObject>(std::move(name)));
+}
 
 bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
     for (const SceneObject* p = parent_; p != nullptr; p = p->parent_) {
@@ -167,7 +179,8 @@ bool SceneObject::isDescendantOf(const SceneObject& ancestor) const {
 
 std::string SceneObject::path() const {
     std::string p = name_;
-    for (const SceneObject* o = parent_; o != nullptr; o = o->parent_) p = o->name_ + "/" + p;
+    for (const SceneObject* o = parent_; o != nullptr; o = o->parent_)
+        p = o->name_ + "/" + p;
     return p;
 }
 
@@ -179,6 +192,8 @@ Component& SceneObject::addComponent(std::unique_ptr<Component> component) {
     return ref;
 }
 
-bool SceneObject::persistent() const { return persistent_; }
+bool SceneObject::persistent() const {
+    return persistent_;
+}
 
 } // namespace engine

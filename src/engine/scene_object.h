@@ -1,15 +1,15 @@
 // Scene objects: a tree of named, tagged, activatable objects with a 2D transform and components.
 #pragma once
 
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/type_registry.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "engine/component.h"
-#include "engine/math.h"
-#include "engine/type_registry.h"
 
 namespace engine {
 
@@ -141,7 +141,8 @@ T* SceneObject::getComponentInParent() const {
 namespace engine {
 
 template <class C>
-bool Validation::requireComponent(const SceneObject& o, std::string_view componentName, std::string_view why) {
+bool Validation::requireComponent(const SceneObject& o, std::string_view componentName,
+                                  std::string_view why) {
     if (o.getComponent<C>() != nullptr) return true;
     fail("\"" + o.path() + "\" needs a " + std::string(componentName) + " (" + std::string(why) + ")");
     return false;

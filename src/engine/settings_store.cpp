@@ -39,7 +39,9 @@ std::size_t lineAt(std::string_view text, std::size_t offset) {
 // come from their quotes and brackets, and each value is then checked on its own (numbers here, the rest by
 // the JSON reader). A number beyond any range is a value like another, not a fault of the whole file.
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // One past the closing quote of the string opening at `at`, or npos.
 std::size_t stringEnd(std::string_view text, std::size_t at) {
@@ -77,7 +79,8 @@ std::size_t valueEnd(std::string_view text, std::size_t at, int depthLimit, bool
         return std::string_view::npos;
     }
     std::size_t i = at;
-    while (i < text.size() && !isSpace(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']') ++i;
+    while (i < text.size() && !isSpace(text[i]) && text[i] != ',' && text[i] != '}' && text[i] != ']')
+        ++i;
     return i;
 }
 
@@ -86,12 +89,15 @@ bool numberText(std::string_view s, bool& integer) {
     std::size_t i = 0;
     auto digits = [&] {
         const std::size_t from = i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+            ++i;
         return i > from;
     };
     if (i < s.size() && s[i] == '-') ++i;
-    if (i < s.size() && s[i] == '0') ++i;
-    else if (!digits()) return false;
+    if (i < s.size() && s[i] == '0')
+        ++i;
+    else if (!digits())
+        return false;
     integer = true;
     if (i < s.size() && s[i] == '.') {
         ++i;
@@ -143,13 +149,19 @@ std::string withValidUtf8(std::string_view s) {
     std::string out(s);
     for (std::size_t i = 0; i < out.size();) {
         const auto c = static_cast<unsigned char>(out[i]);
-        std::size_t length = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                             : c >= 0xE0 && c <= 0xEF ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
         bool ok = length != 0 && i + length <= out.size();
-        for (std::size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(out[i + k]) & 0xC0) == 0x80;
+        for (std::size_t k = 1; ok && k < length; ++k)
+            ok = (static_cast<unsigned char>(out[i + k]) & 0xC0) == 0x80;
         if (ok && length >= 3) {
             // No overlong forms, no surrogates, nothing past U+10FFFF.
             const auto d = static_cast<unsigned char>(out[i + 1]);
-            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d > 0x9F) && !(c == 0xF0 && d < 0x90) && !(c == 0xF4 && d > 0x8F);
+            ok = !(c == 0xE0 && d < 0xA0) && !(c == 0xED && d > 0x9F) && !(c == 0xF0 && d < 0x90) &&
+                 !(c == 0xF4 && d > 0x8F);
         }
         if (!ok) {
             out[i] = '?';
@@ -186,13 +198,18 @@ SettingsStore::~SettingsStore() {
     if (lockFd_ >= 0) ::close(lockFd_);
 }
 
-fs::path SettingsStore::filePath() const { return folder_.empty() ? fs::path{} : folder_ / kFileName; }
+fs::path SettingsStore::filePath() const {
+    return folder_.empty() ? fs::path{} : folder_ / kFileName;
+}
 
 std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
-    auto invalid = [&](std::size_t at) { return "not valid JSON (line " + std::to_string(lineAt(text, at)) + ")"; };
+    auto invalid = [&](std::size_t at) {
+        return "not valid JSON (line " + std::to_string(lineAt(text, at)) + ")";
+    };
     std::size_t at = 0;
     auto skipSpace = [&] {
-        while (at < text.size() && isSpace(text[at])) ++at;
+        while (at < text.size() && isSpace(text[at]))
+            ++at;
     };
     if (text.starts_with("\xEF\xBB\xBF")) at = 3; // a byte-order mark from an editor
     skipSpace();
@@ -246,7 +263,8 @@ std::optional<std::string> SettingsStore::loadFromText(std::string_view text) {
                 }
             }
             // A key given twice: the last one counts, as every JSON reader takes it.
-            entries.insert_or_assign(keyMangled ? std::string(keyText) : key.value.get<std::string>(), std::move(entry));
+            entries.insert_or_assign(keyMangled ? std::string(keyText) : key.value.get<std::string>(),
+                                     std::move(entry));
             at = end;
             skipSpace();
             if (at < text.size() && text[at] == ',') {
@@ -304,7 +322,8 @@ std::optional<std::string> SettingsStore::load() {
 }
 
 // `found` is false when there is no file (a dangling link counts as none: the first save puts a file in
-// its place). Only a regular file is read (a link to one is fine): a device never, a named pipe never waited on.
+// its place). Only a regular file is read (a link to one is fine): a device never, a named pipe never waited
+// on.
 std::optional<std::string> SettingsStore::readFile(std::string& text, bool& found) const {
     const std::optional<InputFileFault> fault = readInputFile(filePath(), kLargestFile, "store", text);
     found = !fault || !fault->missing;
@@ -350,8 +369,9 @@ void SettingsStore::takeLock() {
                     ": another copy of the game is using this data folder; this one plays on without saving");
         } else {
             // A file system without locks (some network mounts): saving still works, one copy at a time.
-            logLine(shown + ": cannot be locked (" + std::strerror(e) +
-                    "); progress is saved, but a second copy of the game on this folder would not be noticed");
+            logLine(
+                shown + ": cannot be locked (" + std::strerror(e) +
+                "); progress is saved, but a second copy of the game on this folder would not be noticed");
         }
         return;
     }
@@ -370,16 +390,18 @@ bool SettingsStore::lockStillHeld() {
     ::close(lockFd_);
     lockFd_ = -1;
     readOnly_ = true;
-    logLine(printable(lock.string()) +
-            ": removed or replaced while this copy of the game ran, so another copy may be saving here now; so "
-            "that it cannot overwrite that copy's progress, this one saves no more");
+    logLine(
+        printable(lock.string()) +
+        ": removed or replaced while this copy of the game ran, so another copy may be saving here now; so "
+        "that it cannot overwrite that copy's progress, this one saves no more");
     return false;
 }
 
 void SettingsStore::removeStaleTemporaries() {
     // Left by a copy killed while it saved. Only the lock's holder writes here, so none is in use.
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder_, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.starts_with(kTemporaryPrefix) && it->symlink_status(ec).type() != fs::file_type::directory) {
             std::error_code removeEc;
@@ -422,8 +444,8 @@ int SettingsStore::getInt(std::string_view key, int defaultValue) const {
     // play on quietly from the default.
     const std::string line = printable(filePath().string()) + ": \"" + printable(key) + "\" holds " +
                              foundValue(it->second) +
-                             (it->second.outOfRange ? ", out of range" : ", not a whole number") + "; it reads as " +
-                             std::to_string(defaultValue);
+                             (it->second.outOfRange ? ", out of range" : ", not a whole number") +
+                             "; it reads as " + std::to_string(defaultValue);
     if (saidOnce_.insert(line).second) say(line);
     return defaultValue;
 }
@@ -456,9 +478,9 @@ void SettingsStore::keepFileBeforeReplacing(std::string_view key, const Entry& e
     fs::copy_file(filePath(), aside, ec);
     if (!ec) changed(aside, true);
     say(printable(filePath().string()) + ": \"" + printable(key) + "\" held " + foundValue(entry) +
-            " and now gets a new value; " +
-            (ec ? "the file could not be copied (" + ec.message() + ")"
-                : "the file as it was is kept as " + printable(aside.filename().string())));
+        " and now gets a new value; " +
+        (ec ? "the file could not be copied (" + ec.message() + ")"
+            : "the file as it was is kept as " + printable(aside.filename().string())));
 }
 
 void SettingsStore::save() {
@@ -537,7 +559,8 @@ bool SettingsStore::writeFile() {
 void SettingsStore::setListener(std::function<void(const Event&)> listener) {
     listener_ = std::move(listener);
     if (!listener_) return;
-    for (const Event& event : std::exchange(untold_, {})) listener_(event);
+    for (const Event& event : std::exchange(untold_, {}))
+        listener_(event);
 }
 
 void SettingsStore::tell(Event event) const {
@@ -571,7 +594,7 @@ void SettingsStore::reportWriteFault(const std::string& why) {
     // Once for each reason: a save is tried at every change, and the player needs to hear it once.
     if (!writeFaultsReported_.insert(why).second) return;
     say(printable(filePath().string()) + ": cannot be written (" + why +
-            "); progress is kept in memory and saved again at the next change");
+        "); progress is kept in memory and saved again at the next change");
 }
 
 } // namespace engine

@@ -1,14 +1,16 @@
 #include "engine/trace.h"
 
+#include "engine/scene_object.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 
-#include "engine/scene_object.h"
-
 namespace engine {
 
-Trace::Trace(std::FILE* out) : out_(out) { line_.reserve(256); }
+Trace::Trace(std::FILE* out) : out_(out) {
+    line_.reserve(256);
+}
 
 Trace::~Trace() {
     if (active_ == this) active_ = nullptr;
@@ -24,10 +26,18 @@ void Trace::appendEscaped(std::string& out, std::string_view text) {
     out += '"';
     for (char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char buf[8];
@@ -99,7 +109,8 @@ Trace::Record& Trace::Record::boolean(std::string_view key, bool value) {
 
 Trace::Record& Trace::Record::str(std::string_view key, std::string_view value) {
     // Records without a name are watched by their key or animation state (store, player).
-    if (key == "name" || ((key == "key" || key == "anim") && trace_.name_.empty())) trace_.name_.assign(value);
+    if (key == "name" || ((key == "key" || key == "anim") && trace_.name_.empty()))
+        trace_.name_.assign(value);
     trace_.line_ += ',';
     appendEscaped(trace_.line_, key);
     trace_.line_ += ':';

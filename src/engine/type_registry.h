@@ -2,18 +2,17 @@
 // its named operations (for delayed calls and named messages) and the checks its scene content must pass.
 #pragma once
 
+#include "engine/component.h"
+#include "engine/math.h"
+
 #include <concepts>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "engine/component.h"
-#include "engine/math.h"
 
 namespace engine {
 
@@ -78,22 +77,22 @@ public:
 
     template <class F>
     TypeBuilder& field(std::string fieldName, F T::*member, FieldOptions options = {}) {
-        type_.fields.push_back(
-            {fieldName, [member, options](Component& c, const nlohmann::json& j,
-                                          LoadContext& ctx) -> std::optional<std::string> {
-                 F& out = static_cast<T&>(c).*member;
-                 if (auto err = FieldCodec<F>::read(out, j, ctx)) return err;
-                 if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
-                     const double v = static_cast<double>(out);
-                     if (options.min && v < *options.min)
-                         return "must be at least " + nlohmann::json(*options.min).dump();
-                     if (options.max && v > *options.max)
-                         return "must be at most " + nlohmann::json(*options.max).dump();
-                 } else {
-                     (void)options; // ranges apply to numbers only
-                 }
-                 return std::nullopt;
-             }});
+        type_.fields.push_back({fieldName,
+                                [member, options](Component& c, const nlohmann::json& j,
+                                                  LoadContext& ctx) -> std::optional<std::string> {
+                                    F& out = static_cast<T&>(c).*member;
+                                    if (auto err = FieldCodec<F>::read(out, j, ctx)) return err;
+                                    if constexpr (std::is_arithmetic_v<F> && !std::is_same_v<F, bool>) {
+                                        const double v = static_cast<double>(out);
+                                        if (options.min && v < *options.min)
+                                            return "must be at least " + nlohmann::json(*options.min).dump();
+                                        if (options.max && v > *options.max)
+                                            return "must be at most " + nlohmann::json(*options.max).dump();
+                                    } else {
+                                        (void)options; // ranges apply to numbers only
+                                    }
+                                    return std::nullopt;
+                                }});
         return *this;
     }
 

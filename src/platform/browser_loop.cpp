@@ -1,5 +1,5 @@
-// The browser's frame loop: the game in a browser page. The page (page/loader.js) downloads the build, mounts the store's folder
-// on IndexedDB and starts main(); from then on:
+// The browser's frame loop: the game in a browser page. The page (page/loader.js) downloads the build, mounts
+// the store's folder on IndexedDB and starts main(); from then on:
 //   - each animation frame runs one frame of the game (the browser paces it; nothing waits here);
 //   - the page hidden (another tab, the screen off) pauses the application, shown again resumes it;
 //   - every file the store changes is pushed to IndexedDB at once (store_sync.cpp), and what is
@@ -13,19 +13,17 @@
 //     shown), and the page hears when a scene's first frame is on the screen (it hides its loader for
 //     the loading screen, and downloads the sounds once the start screen is up);
 //   - a fault that ends the game (a file missing, or whose download failed) is shown on the page.
-#include "platform/host.h"
-
 #include "engine/runtime.h"
+#include "platform/host.h"
 #include "platform/sdl/window.h"
 #include "platform/web/canvas_size.h"
 #include "platform/web/pixel_ratio.h"
 #include "platform/web/store_sync.h"
 #include "platform/web/vibrator.h"
 
+#include <cstdint>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
-#include <cstdint>
 #include <string>
 #include <utility>
 

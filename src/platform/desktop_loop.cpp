@@ -10,7 +10,8 @@ void runFrameLoop(std::function<bool()> frame) {
 }
 
 // main() returns the status; the fault is on standard error already.
-void frameLoopEnds(int, const std::string&) {}
+void frameLoopEnds(int, const std::string&) {
+}
 
 bool hostCanQuit() {
     return true;
@@ -22,6 +23,7 @@ WindowHints windowHints() {
 }
 
 // A desktop's window events (focus, minimising) reach the window itself; its store is on disk at once.
-void connectHost(engine::Runtime&, engine::Window&) {}
+void connectHost(engine::Runtime&, engine::Window&) {
+}
 
 } // namespace platform

@@ -1,10 +1,10 @@
 #include "player/player_animation.h"
 
-#include <algorithm>
-
 #include "core/game_manager.h"
 #include "player/player_control.h"
 #include "ui/menu_manager.h"
+
+#include <algorithm>
 
 void PlayerAnimation::describe(engine::TypeBuilder<PlayerAnimation>& t) {
     t.op("Idle", &PlayerAnimation::Idle)

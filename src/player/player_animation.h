@@ -2,10 +2,10 @@
 // boolean parameters of its animation controller, and shows the Stars only when dead.
 #pragma once
 
-#include <string_view>
-
-#include "engine/draw/animator.h"
 #include "engine/behaviour.h"
+#include "engine/draw/animator.h"
+
+#include <string_view>
 
 class PlayerAnimation : public engine::Behaviour {
 public:

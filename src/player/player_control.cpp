@@ -1,11 +1,11 @@
 #include "player/player_control.h"
 
-#include <algorithm>
-
 #include "core/game_manager.h"
 #include "engine/trace.h"
 #include "player/bubble_control.h"
 #include "ui/menu_manager.h"
+
+#include <algorithm>
 
 void PlayerControl::describe(engine::TypeBuilder<PlayerControl>& t) {
     t.field("rotationSpeedLow", &PlayerControl::rotationSpeedLow)

@@ -1,10 +1,10 @@
 // PlayerControl: the swimmer's body (push, damping, tilt, death, surface contacts).
 #pragma once
 
-#include <string_view>
-
 #include "engine/behaviour.h"
 #include "engine/physics/body.h"
+
+#include <string_view>
 
 class GameManager;
 

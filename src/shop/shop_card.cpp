@@ -2,7 +2,8 @@
 
 void ShopCard::describe(engine::TypeBuilder<ShopCard>& t) {
     t.field("priceButton", &ShopCard::priceButton).check([](const ShopCard& c, engine::Validation& v) {
-        v.requireComponent<engine::Button>(c.object(), "Button", "a tap on the card is a click of its button");
+        v.requireComponent<engine::Button>(c.object(), "Button",
+                                           "a tap on the card is a click of its button");
         if (c.priceButton == nullptr)
             v.fail("priceButton must name the item's purchase button");
         else

@@ -1,8 +1,8 @@
 #include "ui/change_button_sprite.h"
 
 #include "core/game_manager.h"
-#include "engine/scene_file.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/scene_file.h"
 #include "engine/ui/image.h"
 
 void ChangeButtonSprite::describe(engine::TypeBuilder<ChangeButtonSprite>& t) {

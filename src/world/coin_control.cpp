@@ -1,7 +1,7 @@
 #include "world/coin_control.h"
 
-#include "engine/physics/collider.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/physics/collider.h"
 #include "player/player_control.h"
 
 void CoinControl::describe(engine::TypeBuilder<CoinControl>& t) {

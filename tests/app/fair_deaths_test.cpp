@@ -95,6 +95,6 @@ TEST_F(FairDeathsTest, EveryDeathByContactIsATouchOfThePictures) {
     }
     ASSERT_GE(gaps.size(), 10u) << "the clumsy player should have died by contact a good few times";
     const float largest = *std::max_element(gaps.begin(), gaps.end());
-    EXPECT_LE(largest, 0.05f) << "a death " << largest << " units from the killer's picture, in " << gaps.size()
-                              << " deaths";
+    EXPECT_LE(largest, 0.05f) << "a death " << largest << " units from the killer's picture, in "
+                              << gaps.size() << " deaths";
 }

@@ -1,12 +1,11 @@
 // The traces of two fixed sessions, pinned by digest: a refactoring must leave them byte-identical. A change
 // that is meant to alter play rewrites the digests with UNDERTOW_UPDATE_GOLDEN=1 and says why in its commit.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -71,12 +70,13 @@ TEST(GoldenTrace, FixedSessionsWriteTheTracesTheyWroteBefore) {
     for (const Session& s : sessions) {
         const fs::path data = dir / (std::string(s.name) + "-data");
         const fs::path trace = dir / (std::string(s.name) + ".jsonl");
-        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + data.string() + " " +
-                                s.args + " --trace " + trace.string() + " 2>/dev/null";
+        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + data.string() +
+                                " " + s.args + " --trace " + trace.string() + " 2>/dev/null";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         const std::string text = readFile(trace);
         std::size_t lines = 0;
-        for (char c : text) lines += c == '\n';
+        for (char c : text)
+            lines += c == '\n';
         ASSERT_GT(lines, 100u) << s.name << ": the session wrote almost no trace";
         const std::string got = digest(text) + " " + std::to_string(lines);
         rewritten += std::string(s.name) + " " + got + "\n";

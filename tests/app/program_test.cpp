@@ -1,11 +1,10 @@
 // The undertow program as scripts and bug reports use it: exit status, fault lines, determinism.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -32,8 +31,9 @@ protected:
 
     Outcome run(const std::string& args) {
         const fs::path errFile = dir / "stderr.txt";
-        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " + (dir / "data").string() +
-                                " " + args + " > " + (dir / "stdout.txt").string() + " 2> " + errFile.string();
+        const std::string cmd = std::string(UNDERTOW_PROGRAM) + " --headless --data-dir " +
+                                (dir / "data").string() + " " + args + " > " + (dir / "stdout.txt").string() +
+                                " 2> " + errFile.string();
         const int raw = std::system(cmd.c_str());
         Outcome r;
         r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -78,8 +78,9 @@ TEST_F(ProgramTest, FaultsEndWithStatusTwoAndOneLineNamingFileAndLine) {
     const fs::path waits = write("wait.txt", "until event GameManager.OnGameStop max 5\n");
     r = run("--script " + waits.string());
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find(waits.string() + ":1: no \"event\" record named \"GameManager.OnGameStop\" in 5 frames"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(waits.string() + ":1: no \"event\" record named \"GameManager.OnGameStop\" in 5 frames"),
+        std::string::npos)
         << r.err;
 }
 
@@ -90,7 +91,8 @@ TEST_F(ProgramTest, ARecordedSessionReplaysToTheSameTrace) {
                   .status,
               0);
     ASSERT_EQ(run("--script " + script.string() + " --trace " + (dir / "b.jsonl").string()).status, 0);
-    ASSERT_EQ(run("--replay " + (dir / "rec.jsonl").string() + " --trace " + (dir / "c.jsonl").string()).status, 0);
+    ASSERT_EQ(
+        run("--replay " + (dir / "rec.jsonl").string() + " --trace " + (dir / "c.jsonl").string()).status, 0);
     const std::string a = read(dir / "a.jsonl");
     // The run reaches the main scene's start screen and its first events.
     EXPECT_NE(a.find("\"name\":\"MenuManager.OnStartMenu\""), std::string::npos);
@@ -104,11 +106,11 @@ TEST_F(ProgramTest, AScriptedTourPlaysShopsAndResetsWithProgressKeptBetweenStart
     ASSERT_EQ(run(tour + (dir / "tour1.jsonl").string()).status, 0);
     const std::string trace = read(dir / "tour1.jsonl");
     for (const char* expected : {
-             "\"name\":\"MenuManager.OnResume\"",            // paused and resumed
-             "\"name\":\"BubbleControl.OnSuffocate\"",       // sank and ran out of air
+             "\"name\":\"MenuManager.OnResume\"",      // paused and resumed
+             "\"name\":\"BubbleControl.OnSuffocate\"", // sank and ran out of air
              "\"t\":\"panel\",\"name\":\"HighScoreMenu\",\"active\":true",
-             "\"t\":\"store\",\"key\":\"o2\",\"value\":1",        // a leaf item bought
-             "\"t\":\"store\",\"key\":\"Skin4\",\"value\":1",     // a skin bought
+             "\"t\":\"store\",\"key\":\"o2\",\"value\":1",          // a leaf item bought
+             "\"t\":\"store\",\"key\":\"Skin4\",\"value\":1",       // a skin bought
              "\"name\":\"SkinManager.OnSkinChanged\",\"args\":[0]", // and skin 0 chosen again
          }) {
         EXPECT_NE(trace.find(expected), std::string::npos) << expected;
@@ -124,7 +126,8 @@ TEST_F(ProgramTest, AScriptedTourPlaysShopsAndResetsWithProgressKeptBetweenStart
     // The next start finds the purchases, and a reset clears them.
     fs::remove_all(dir / "data");
     fs::rename(dir / "data-first", dir / "data");
-    ASSERT_EQ(run("--script " + fixtures + "/app/reset.txt --trace " + (dir / "reset.jsonl").string()).status, 0);
+    ASSERT_EQ(run("--script " + fixtures + "/app/reset.txt --trace " + (dir / "reset.jsonl").string()).status,
+              0);
     const std::string reset = read(dir / "reset.jsonl");
     EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"Skin4\",\"value\":0"), std::string::npos);
     EXPECT_NE(reset.find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":0"), std::string::npos);
@@ -169,7 +172,8 @@ TEST_F(ProgramTest, OutputsOnTheStoreOrInNoFolderAreRefusedAndOutputsLostEndTheR
                                " --frames 3 --trace - > /dev/full 2> " + (dir / "err.txt").string();
     const int raw = std::system(toFull.c_str());
     EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << raw;
-    EXPECT_NE(read(dir / "err.txt").find("the trace to standard output could not be written (No space left on device)"),
+    EXPECT_NE(read(dir / "err.txt")
+                  .find("the trace to standard output could not be written (No space left on device)"),
               std::string::npos);
 }
 
@@ -202,10 +206,12 @@ TEST_F(ProgramTest, InputsThatAreNoFileAndOutputsThatShareOneAreRefusedWithStatu
         {"--script " + big.string(), big.string() + ": larger than 16 MB, so not a script"},
         {"--frames 1 --data-dir ''", "--data-dir needs a folder's name, not an empty one"},
         {"--frames 1 --trace ''", "--trace needs a file's name, not an empty one"},
-        {"--frames 1 --trace " + trace + " --stats " + trace,
-         "--stats " + trace + ": the same file as --trace " + trace + "; each output needs a file of its own"},
+        {"--frames 1 --trace " + trace + " --stats " + trace, "--stats " + trace +
+                                                                  ": the same file as --trace " + trace +
+                                                                  "; each output needs a file of its own"},
         {"--frames 1 --trace " + trace + " --stats " + d + "/link.jsonl",
-         "--stats " + d + "/link.jsonl: the same file as --trace " + trace + "; each output needs a file of its own"},
+         "--stats " + d + "/link.jsonl: the same file as --trace " + trace +
+             "; each output needs a file of its own"},
         {"--frames 1 --stats " + d + "/new.jsonl --record " + d + "/folder/../new.jsonl",
          "--record " + d + "/folder/../new.jsonl: the same file as --stats " + d +
              "/new.jsonl; each output needs a file of its own"},
@@ -231,19 +237,26 @@ TEST_F(ProgramTest, SeedsTakeTheWholeUnsignedRangeAndAReadOnlyStoreIsNeverWritte
     for (const char* bad : {"18446744073709551616", "-1", "+1", "1x"}) {
         const Outcome r = run(std::string("--frames 1 --seed ") + bad);
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find("--seed needs a whole number from 0 to 18446744073709551615"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--seed needs a whole number from 0 to 18446744073709551615"), std::string::npos)
+            << r.err;
     }
     const fs::path data = dir / "data";
     fs::remove_all(data);
     fs::create_directories(data);
     std::ofstream(data / "settings.json") << "{\"CoinsTotal\": 5}";
-    const fs::path shop = write("grant.txt", "until event MenuManager.OnStartMenu max 3000\nclick grant\nframes 3\n");
-    const Outcome r = run("--dev --store-read-only --script " + shop.string() + " --trace " + (dir / "t.jsonl").string());
+    const fs::path shop =
+        write("grant.txt", "until event MenuManager.OnStartMenu max 3000\nclick grant\nframes 3\n");
+    const Outcome r =
+        run("--dev --store-read-only --script " + shop.string() + " --trace " + (dir / "t.jsonl").string());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("read only (--store-read-only); progress of this run is not saved"), std::string::npos) << r.err;
-    EXPECT_NE(read(dir / "t.jsonl").find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":1005"), std::string::npos);
+    EXPECT_NE(r.err.find("read only (--store-read-only); progress of this run is not saved"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(read(dir / "t.jsonl").find("\"t\":\"store\",\"key\":\"CoinsTotal\",\"value\":1005"),
+              std::string::npos);
     EXPECT_EQ(read(data / "settings.json"), "{\"CoinsTotal\": 5}");
     int files = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(data)) ++files;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(data))
+        ++files;
     EXPECT_EQ(files, 1) << "no lock, no temporary file";
 }

@@ -43,7 +43,8 @@ TEST(RecordingTextTest, BadRecordingsNameTheLineAndTheReason) {
 
     // A press without an id is the mouse's (script clicks, and recordings from before fingers had ids); a
     // finger's carries its id.
-    const auto presses = readRecordingText(header + "{\"dt\":0.1,\"touch\":1,\"ptr\":[[\"d\",1,2],[\"u\",3,4,7]]}", "r.rec");
+    const auto presses =
+        readRecordingText(header + "{\"dt\":0.1,\"touch\":1,\"ptr\":[[\"d\",1,2],[\"u\",3,4,7]]}", "r.rec");
     ASSERT_TRUE(std::holds_alternative<Recording>(presses)) << std::get<std::string>(presses);
     const auto& p = std::get<Recording>(presses).frames.at(0).pointers;
     ASSERT_EQ(p.size(), 2u);

@@ -1,15 +1,15 @@
 // The headless script language: what parses, and faults that name the line.
-#include <gtest/gtest.h>
-
-#include <variant>
-
 #include "app/script.h"
 
+#include <gtest/gtest.h>
+#include <variant>
+
 TEST(ScriptTest, CommandsParseWithCommentsAndBlankLines) {
-    const auto parsed = parseScript("# start a run\n\nclick action LoadPlayMenu\ntouch 1  # hold\nframes 30\n"
-                                    "until event GameManager.OnGameStop max 20000\nclick skin-buy 3\nclick grant\n"
-                                    "app pause\nscreenshot run-1\nquit\nclick button Main Camera/Canvas/A B\n",
-                                    "s.txt");
+    const auto parsed =
+        parseScript("# start a run\n\nclick action LoadPlayMenu\ntouch 1  # hold\nframes 30\n"
+                    "until event GameManager.OnGameStop max 20000\nclick skin-buy 3\nclick grant\n"
+                    "app pause\nscreenshot run-1\nquit\nclick button Main Camera/Canvas/A B\n",
+                    "s.txt");
     ASSERT_TRUE(std::holds_alternative<Script>(parsed)) << std::get<std::string>(parsed);
     const auto& c = std::get<Script>(parsed).commands;
     ASSERT_EQ(c.size(), 10u);
@@ -57,7 +57,9 @@ TEST(ScriptTest, AFaultShowsControlBytesEscapedAndIsNotCutAtANul) {
     ASSERT_TRUE(std::holds_alternative<std::string>(parsed));
     EXPECT_EQ(std::get<std::string>(parsed), "s.txt:2: unknown command \"fly\\x1b]0;owned\\x07\\x00now\"");
     // The same escape by its C1 form.
-    const auto c1 = parseScript("fly\xc2\x9d" "0;owned\xc2\x9c", "s.txt");
+    const auto c1 = parseScript("fly\xc2\x9d"
+                                "0;owned\xc2\x9c",
+                                "s.txt");
     ASSERT_TRUE(std::holds_alternative<std::string>(c1));
     EXPECT_EQ(std::get<std::string>(c1), "s.txt:1: unknown command \"fly\\xc2\\x9d0;owned\\xc2\\x9c\"");
 }

@@ -413,8 +413,8 @@ TEST_F(AudioManagerTest, WithInstalledAssetsEveryClipFileMustExistOrBeOnItsWay) 
             continue;
         }
         ASSERT_TRUE(r.error);
-        EXPECT_NE(r.error->reason.find("item 3: \"ScoreCounter\": clip: no sound clip \"Tick\" (" + tick.string() +
-                                       " " + c.reason + ")"),
+        EXPECT_NE(r.error->reason.find("item 3: \"ScoreCounter\": clip: no sound clip \"Tick\" (" +
+                                       tick.string() + " " + c.reason + ")"),
                   std::string::npos)
             << r.error->reason;
     }

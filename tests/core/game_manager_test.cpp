@@ -1,12 +1,12 @@
 // The game manager: runs, the score clock, banking coins, the high score, the end-of-run screens, reset.
-#include <limits>
-#include <string>
-#include <vector>
-
 #include "core/game_manager.h"
 #include "engine/trace.h"
 #include "player/player_control.h"
 #include "support/game_fixture.h"
+
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -17,7 +17,8 @@ public:
     void LoadGameOverMenu() { asked.push_back("GameOver"); }
     void LoadHighScoreMenu() { asked.push_back("HighScore"); }
     static void describe(engine::TypeBuilder<MenuProbe>& t) {
-        t.op("LoadGameOverMenu", &MenuProbe::LoadGameOverMenu).op("LoadHighScoreMenu", &MenuProbe::LoadHighScoreMenu);
+        t.op("LoadGameOverMenu", &MenuProbe::LoadGameOverMenu)
+            .op("LoadHighScoreMenu", &MenuProbe::LoadHighScoreMenu);
     }
 };
 
@@ -48,7 +49,8 @@ TEST_F(GameManagerTest, EndOfRunBanksCoinsAndPicksTheScreenByTheHighScore) {
         const char* screen;
     };
     const Case cases[] = {
-        {5, 5, 0, 5, "GameOver"},  // equal to the high score: not a new one; the key is written even with no coin
+        {5, 5, 0, 5,
+         "GameOver"}, // equal to the high score: not a new one; the key is written even with no coin
         {5, 6, 3, 6, "HighScore"}, // one above it
         {5, 2, 2, 5, "GameOver"},
     };
@@ -56,7 +58,8 @@ TEST_F(GameManagerTest, EndOfRunBanksCoinsAndPicksTheScreenByTheHighScore) {
         SCOPED_TRACE(testing::Message() << "score " << c.score << " high " << c.high);
         GameManager& gm = load(10, c.high);
         gm.StartGame();
-        for (int i = 0; i < c.coins; ++i) gm.CoinCollected();
+        for (int i = 0; i < c.coins; ++i)
+            gm.CoinCollected();
         gm.Score = c.score;
         gm.EndGame();
         gm.EndGame(); // death and suffocation in one step end the run once
@@ -119,16 +122,20 @@ TEST_F(GameManagerTest, TheStoreIsTheTruthForTheShopsAndResetClearsProgress) {
 
 TEST_F(GameManagerTest, ASecondManagerRemovesItselfAndSubscribesNothing) {
     GameManager& first = load(0, 0);
-    const std::size_t handlers = GameManager::OnGameStart.handlerCount() + PlayerControl::OnPlayerDead.handlerCount();
-    auto result = engine::loadSceneText(R"({"scene": "Second", "objects": [{"name": "Manager2", "components": [{"type": "GameManager"}]}]})",
-                                        "second.json", rt().types(), &rt().assets());
+    const std::size_t handlers =
+        GameManager::OnGameStart.handlerCount() + PlayerControl::OnPlayerDead.handlerCount();
+    auto result = engine::loadSceneText(
+        R"({"scene": "Second", "objects": [{"name": "Manager2", "components": [{"type": "GameManager"}]}]})",
+        "second.json", rt().types(), &rt().assets());
     ASSERT_FALSE(result.error);
-    for (auto& root : result.scene->roots) rt().addRoot(std::move(root));
+    for (auto& root : result.scene->roots)
+        rt().addRoot(std::move(root));
     steps(1);
     EXPECT_EQ(GameManager::Instance, &first);
     EXPECT_EQ(GameManager::OnGameStart.handlerCount() + PlayerControl::OnPlayerDead.handlerCount(), handlers);
     bool secondLeft = true;
-    for (const auto& r : rt().roots()) secondLeft = secondLeft && r->name() != "Manager2";
+    for (const auto& r : rt().roots())
+        secondLeft = secondLeft && r->name() != "Manager2";
     EXPECT_TRUE(secondLeft);
 }
 
@@ -150,7 +157,8 @@ TEST_F(GameManagerTest, PausingTheApplicationSavesTheStore) {
 TEST_F(GameManagerTest, CountsThatReachTheLargestIntStayThere) {
     GameManager& gm = load(std::numeric_limits<int>::max() - 2, 0);
     gm.StartGame();
-    for (int i = 0; i < 5; ++i) gm.CoinCollected();
+    for (int i = 0; i < 5; ++i)
+        gm.CoinCollected();
     gm.CoinsCollected = std::numeric_limits<int>::max();
     gm.CoinCollected();
     EXPECT_EQ(gm.CoinsCollected, std::numeric_limits<int>::max());

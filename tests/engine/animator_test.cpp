@@ -1,14 +1,13 @@
 // The animation controller: parameters drive transitions, states step through their frames on scaled
 // time, every track shows the same frame, and scene files that cannot work are refused at load.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "engine/draw/animator.h"
+#include "engine/draw/sprite_renderer.h"
 #include "engine/engine_types.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
-#include "engine/draw/sprite_renderer.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 

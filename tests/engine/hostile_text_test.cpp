@@ -23,19 +23,27 @@ TEST(HostileTextTest, MessagesShowEveryControlCharacterAndEveryByteThatIsNotUtf8
     const std::pair<std::string, std::string> cases[] = {
         {"a\x1b[31mb\x7f", "a\\x1b[31mb\\x7f"},
         // The C1 controls in UTF-8: U+009B is an escape sequence's opening as ESC [ is, U+009D a title's.
-        {"\xc2\x9b" "31m", "\\xc2\\x9b31m"},
-        {"\xc2\x9d" "0;owned\x07", "\\xc2\\x9d0;owned\\x07"},
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b31m"},
+        {"\xc2\x9d"
+         "0;owned\x07",
+         "\\xc2\\x9d0;owned\\x07"},
         {"\xc2\x80|\xc2\x9f", "\\xc2\\x80|\\xc2\\x9f"},
         // Text stays text, a continuation byte in the C1 range (the 0x82 of the euro sign) included.
-        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f", "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"},
+        {"\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f",
+         "\xc2\xa0 caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\x9f"},
         // Not UTF-8: a lone 0x9b (an escape to a terminal in an 8-bit mode), an overlong ESC, a cut
         // sequence, a surrogate.
-        {"\x9b" "31m", "\\x9b31m"},
+        {"\x9b"
+         "31m",
+         "\\x9b31m"},
         {"\xc0\x9b|\xe0\x80\x9b", "\\xc0\\x9b|\\xe0\\x80\\x9b"},
         {"\xe2\x82", "\\xe2\\x82"},
         {"\xed\xa0\x80", "\\xed\\xa0\\x80"},
     };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(engine::printable(text), shown);
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(engine::printable(text), shown);
 }
 
 TEST(HostileTextTest, SceneFilesAreRefusedWithOneClearLine) {
@@ -83,7 +91,8 @@ TEST(HostileTextTest, StoreFilesAreRefusedWholeAndTheStoreKeepsItsValues) {
 
 // A key the game uses that holds something else (a hand edit, another tool, a number no int holds): never
 // quietly lost, never wrapped into another number.
-TEST(HostileTextTest, AKeyHoldingWhatTheGameCannotUseReadsAsTheDefaultIsSaidAndTheFileKeptBeforeItIsReplaced) {
+TEST(HostileTextTest,
+     AKeyHoldingWhatTheGameCannotUseReadsAsTheDefaultIsSaidAndTheFileKeptBeforeItIsReplaced) {
     namespace fs = std::filesystem;
     struct Case {
         std::string text;
@@ -131,7 +140,8 @@ TEST(HostileTextTest, AKeyHoldingWhatTheGameCannotUseReadsAsTheDefaultIsSaidAndT
                 continue;
             }
             ASSERT_EQ(logged.size(), 1u) << "said once";
-            EXPECT_NE(logged[0].find("settings.json: \"o3\" " + c.said + "; it reads as 0"), std::string::npos)
+            EXPECT_NE(logged[0].find("settings.json: \"o3\" " + c.said + "; it reads as 0"),
+                      std::string::npos)
                 << logged[0];
             store.setInt("o3", 1);
             store.flush();
@@ -144,7 +154,8 @@ TEST(HostileTextTest, AKeyHoldingWhatTheGameCannotUseReadsAsTheDefaultIsSaidAndT
         }
         ASSERT_EQ(kept.size(), 1u) << logged[1];
         std::ifstream in(kept[0]);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), original)
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()),
+                  original)
             << "the file as it was";
         engine::SettingsStore again(dir);
         ASSERT_EQ(again.load(), std::nullopt);

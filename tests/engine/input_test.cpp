@@ -1,10 +1,9 @@
 // Touches as the game's fixed steps see them.
-#include <gtest/gtest.h>
-
-#include <vector>
-
 #include "engine/behaviour.h"
 #include "engine/runtime.h"
+
+#include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 

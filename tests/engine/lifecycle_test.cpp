@@ -1,11 +1,10 @@
 // Lifecycle, activation, events, routines and delayed calls of the engine core.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "engine/behaviour.h"
 #include "engine/runtime.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::Runtime;
 using engine::SceneObject;
@@ -70,13 +69,15 @@ TEST_F(LifecycleTest, SceneLoadCreatesEverythingBeforeAnyFirstFrameAndSubscripti
     scene.roots.push_back(objectWith("hidden", false));
     rt.enterScene(std::move(scene));
     rt.frame(0.02);
-    const std::vector<std::string> expected = {"a.create", "a.enable", "b.create", "b.enable", "a.first", "b.first"};
+    const std::vector<std::string> expected = {"a.create", "a.enable", "b.create",
+                                               "b.enable", "a.first",  "b.first"};
     EXPECT_EQ(g_log, expected);
 
     g_log.clear();
     Probe::raisePing();
     // Created-time handlers of every object come before any first-frame handler.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.heard-create", "b.heard-create", "a.heard-first", "b.heard-first"}));
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.heard-create", "b.heard-create", "a.heard-first",
+                                               "b.heard-first"}));
 
     // The inactive object is created at its first activation, and subscribes then.
     g_log.clear();
@@ -86,8 +87,9 @@ TEST_F(LifecycleTest, SceneLoadCreatesEverythingBeforeAnyFirstFrameAndSubscripti
     g_log.clear();
     Probe::raisePing();
     // The late object's handlers come after every handler of the load.
-    EXPECT_EQ(g_log, (std::vector<std::string>{"a.heard-create", "b.heard-create", "a.heard-first", "b.heard-first",
-                                               "hidden.heard-create", "hidden.heard-first"}));
+    EXPECT_EQ(g_log,
+              (std::vector<std::string>{"a.heard-create", "b.heard-create", "a.heard-first", "b.heard-first",
+                                        "hidden.heard-create", "hidden.heard-first"}));
 }
 
 TEST_F(LifecycleTest, EnablingAndDisablingFollowTheAncestors) {
@@ -203,7 +205,8 @@ public:
 TEST_F(LifecycleTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
     SceneObject& o = rt.createRoot("w");
     auto& w = o.addComponent<Waiter>();
-    for (int i = 0; i < 60; ++i) rt.frame(0.05); // 3 seconds
+    for (int i = 0; i < 60; ++i)
+        rt.frame(0.05); // 3 seconds
     EXPECT_NEAR(w.scaledTicks, 30, 1);
     EXPECT_NEAR(w.realTicks, 30, 1);
     EXPECT_EQ(w.frameTicks, 60);
@@ -211,7 +214,8 @@ TEST_F(LifecycleTest, ScaledWaitsFreezeAtTimeScaleZeroWhileRealWaitsGoOn) {
     rt.clock().setTimeScale(0.0f);
     const int scaled = w.scaledTicks;
     const long long steps = static_cast<long long>(rt.fixedStepCount());
-    for (int i = 0; i < 60; ++i) rt.frame(0.05);
+    for (int i = 0; i < 60; ++i)
+        rt.frame(0.05);
     EXPECT_EQ(w.scaledTicks, scaled);
     EXPECT_EQ(static_cast<long long>(rt.fixedStepCount()), steps);
     EXPECT_NEAR(w.realTicks, 60, 1);
@@ -228,7 +232,8 @@ TEST_F(LifecycleTest, RoutinesEndWhenTheirObjectIsDeactivatedAndDoNotComeBack) {
     EXPECT_EQ(rt.routineCount(), 0u);
     const int ticks = w.frameTicks;
     root.setActive(true);
-    for (int i = 0; i < 10; ++i) rt.frame(1.0 / 60);
+    for (int i = 0; i < 10; ++i)
+        rt.frame(1.0 / 60);
     EXPECT_EQ(w.frameTicks, ticks); // the first frame ran once; nothing restarted the routines
 }
 
@@ -251,7 +256,8 @@ TEST_F(LifecycleTest, DelayedCallsAndNamedMessagesGoByOperationName) {
     EXPECT_EQ(c.calls, 1);
 
     c.schedule(0.5f);
-    for (int i = 0; i < 24; ++i) rt.frame(0.02);
+    for (int i = 0; i < 24; ++i)
+        rt.frame(0.02);
     EXPECT_EQ(c.calls, 1);
     rt.frame(0.02);
     EXPECT_EQ(c.calls, 2);
@@ -262,10 +268,12 @@ TEST_F(LifecycleTest, DelayedCallsAndNamedMessagesGoByOperationName) {
     c.schedule(0.1f);
     rt.frame(0.02);
     EXPECT_EQ(c.calls, 3);
-    for (int i = 0; i < 50; ++i) rt.frame(0.02);
+    for (int i = 0; i < 50; ++i)
+        rt.frame(0.02);
     EXPECT_EQ(c.calls, 3);
     rt.clock().setTimeScale(1.0f);
-    for (int i = 0; i < 6; ++i) rt.frame(0.02);
+    for (int i = 0; i < 6; ++i)
+        rt.frame(0.02);
     EXPECT_EQ(c.calls, 4);
 }
 
@@ -274,7 +282,8 @@ TEST(ClockTest, TheSameGameTimePassesAtEveryFrameRate) {
         engine::Clock clock;
         long long steps = 0;
         const int frames = static_cast<int>(hz * 10);
-        for (int i = 0; i < frames; ++i) steps += clock.beginFrame(1.0 / hz);
+        for (int i = 0; i < frames; ++i)
+            steps += clock.beginFrame(1.0 / hz);
         EXPECT_EQ(steps, 500) << hz << " Hz";
         EXPECT_NEAR(clock.scaledTime(), 10.0, 1e-6) << hz << " Hz";
     }
@@ -297,5 +306,6 @@ TEST(RandomTest, RangeRules) {
     EXPECT_EQ(r.range(5, 2), 5);
     // Both float bounds are reachable.
     engine::Random a(1), b(1);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(a.next(), b.next());
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(a.next(), b.next());
 }

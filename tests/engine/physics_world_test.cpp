@@ -1,12 +1,5 @@
 // The physics layer: bodies move and follow code-moved transforms, triggers and collisions report to the
 // behaviours on both objects after the step, scene files declare bodies and colliders.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <string>
-#include <vector>
-
 #include "engine/behaviour.h"
 #include "engine/engine_types.h"
 #include "engine/physics/body.h"
@@ -14,6 +7,12 @@
 #include "engine/physics/world.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using engine::BodyType;
 using engine::BoxCollider;

@@ -1,10 +1,9 @@
 // Scene files: prefabs, overrides and references load; every fault names the file, the JSON path and why.
-#include <gtest/gtest.h>
-
-#include <string>
-
 #include "engine/behaviour.h"
 #include "engine/scene_file.h"
+
+#include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -20,7 +19,8 @@ public:
             .field("target", &Gadget::target)
             .field("list", &Gadget::list)
             .check([](const Gadget& g, engine::Validation& v) {
-                if (g.count > 0) v.requireChildren(g.object(), static_cast<std::size_t>(g.count), "one per count");
+                if (g.count > 0)
+                    v.requireChildren(g.object(), static_cast<std::size_t>(g.count), "one per count");
             });
     }
 };
@@ -34,7 +34,9 @@ const engine::TypeRegistry& types() {
     return registry;
 }
 
-engine::SceneLoadResult load(const std::string& text) { return engine::loadSceneText(text, "level.json", types(), nullptr); }
+engine::SceneLoadResult load(const std::string& text) {
+    return engine::loadSceneText(text, "level.json", types(), nullptr);
+}
 
 } // namespace
 
@@ -110,7 +112,8 @@ TEST(SceneFileTest, ObjectsForDevelopersAndForQuittingProgramsShowOnlyInRunsThat
         ASSERT_FALSE(result.error) << result.error->message();
         rt.enterScene(std::move(*result.scene));
         std::vector<bool> shown;
-        for (const auto& r : rt.roots()) shown.push_back(r->activeSelf());
+        for (const auto& r : rt.roots())
+            shown.push_back(r->activeSelf());
         EXPECT_EQ(shown, c.shown) << "dev " << c.dev << ", can quit " << c.canQuit;
     }
     const auto bad = load(R"({"scene": "Menu", "objects": [{"name": "Exit", "quitsOnly": 1}]})");

@@ -1,11 +1,13 @@
 // The settings store keeps progress through restarts, bad files, failed writes, hostile files in its folder
 // and a second copy of the game on the same folder.
-#include <gtest/gtest.h>
+#include "engine/log.h"
+#include "engine/settings_store.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,9 +17,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-#include "engine/log.h"
-#include "engine/settings_store.h"
 
 namespace fs = std::filesystem;
 using engine::SettingsStore;
@@ -90,7 +89,8 @@ TEST_F(SettingsStoreTest, AnythingButAStoreInAFileIsMovedAsideAndPlayGoesOnFromD
         {"cut short", [this](const fs::path&) { write("{\"CoinsTotal\": 5"); }, "not valid JSON (line 1)"},
         {"empty", [this](const fs::path&) { write(""); }, "not valid JSON (line 1)"},
         {"a list", [this](const fs::path&) { write("[1, 2]"); }, "the top level is not an object"},
-        {"bytes", [this](const fs::path&) { write(std::string("\x00\xff garbage", 10)); }, "not valid JSON (line 1)"},
+        {"bytes", [this](const fs::path&) { write(std::string("\x00\xff garbage", 10)); },
+         "not valid JSON (line 1)"},
         {"a trailing comma on line 3", [this](const fs::path&) { write("{\n\"a\": 1,\n}"); },
          "not valid JSON (line 3)"},
         {"a folder", [](const fs::path& f) { fs::create_directory(f); }, "a folder, not a file"},
@@ -102,7 +102,8 @@ TEST_F(SettingsStoreTest, AnythingButAStoreInAFileIsMovedAsideAndPlayGoesOnFromD
          "a device or socket, not a file"},
         {"a link to itself", [](const fs::path& f) { fs::create_symlink(f.filename(), f); },
          "cannot be opened (Too many levels of symbolic links)"},
-        {"17 MB", [](const fs::path& f) {
+        {"17 MB",
+         [](const fs::path& f) {
              std::ofstream(f) << "{}";
              fs::resize_file(f, 17u << 20);
          },
@@ -153,7 +154,8 @@ TEST_F(SettingsStoreTest, ValuesTheGameDoesNotSetAreWrittenBackAsTheTextTheyWere
         {"\"HighScore\"", "9"},
     };
     std::string text = "{";
-    for (const auto& [key, value] : kept) text += "\n  " + key + " :  " + value + ",";
+    for (const auto& [key, value] : kept)
+        text += "\n  " + key + " :  " + value + ",";
     text += "\n\"CoinsTotal\": 3}";
     write(text);
     {
@@ -165,7 +167,8 @@ TEST_F(SettingsStoreTest, ValuesTheGameDoesNotSetAreWrittenBackAsTheTextTheyWere
         store.save();
     }
     const std::string saved = read(file());
-    for (const auto& [key, value] : kept) EXPECT_NE(saved.find(" " + key + ": " + value + ""), std::string::npos) << key;
+    for (const auto& [key, value] : kept)
+        EXPECT_NE(saved.find(" " + key + ": " + value + ""), std::string::npos) << key;
     EXPECT_NE(saved.find("\"CoinsTotal\": 4"), std::string::npos) << saved;
     SettingsStore again(dir);
     EXPECT_FALSE(again.load());
@@ -205,9 +208,11 @@ TEST_F(SettingsStoreTest, AWriteCutShortByAFileSizeLimitIsAFailedSaveThatLeavesT
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: not one line saying the file is too large; 4: the change was lost";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "3: not one line saying the file is too large; 4: the change was lost";
     EXPECT_EQ(read(file()), before);
-    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock"})) << "no temporary file left";
+    EXPECT_EQ(names(), (std::vector<std::string>{"settings.json", "settings.lock"}))
+        << "no temporary file left";
 }
 
 TEST_F(SettingsStoreTest, TemporaryFilesAreTheStoresOwnAndALinkAmongThemIsNeverFollowed) {
@@ -239,8 +244,9 @@ TEST_F(SettingsStoreTest, ASecondCopyOnTheFolderReadsTheFileAndNeverWritesIt) {
     EXPECT_FALSE(second.load());
     EXPECT_TRUE(second.readOnly());
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_EQ(logged[0], dir.string() +
-                             ": another copy of the game is using this data folder; this one plays on without saving");
+    EXPECT_EQ(logged[0],
+              dir.string() +
+                  ": another copy of the game is using this data folder; this one plays on without saving");
     EXPECT_EQ(second.getInt("CoinsTotal"), 5);
     second.setInt("CoinsTotal", 6);
     second.setInt("o1", 1); // would keep a copy of the file first, were the file replaced
@@ -261,7 +267,8 @@ TEST_F(SettingsStoreTest, AHolderWhoseLockFileIsRemovedOrReplacedStopsSavingAndT
     const fs::path lock = dir / SettingsStore::kLockName;
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"removed", [&] { fs::remove(lock); }},
-        {"replaced", [&] {
+        {"replaced",
+         [&] {
              std::ofstream(dir / "other.lock") << "";
              fs::rename(dir / "other.lock", lock);
          }},
@@ -290,13 +297,15 @@ TEST_F(SettingsStoreTest, AHolderWhoseLockFileIsRemovedOrReplacedStopsSavingAndT
         first.save();
         EXPECT_NE(read(file()).find("\"CoinsTotal\": 1100"), std::string::npos) << read(file());
         ASSERT_EQ(logged.size(), 1u) << "said once";
-        EXPECT_EQ(logged[0], lock.string() +
-                                 ": removed or replaced while this copy of the game ran, so another copy may be "
-                                 "saving here now; so that it cannot overwrite that copy's progress, this one "
-                                 "saves no more");
+        EXPECT_EQ(logged[0],
+                  lock.string() +
+                      ": removed or replaced while this copy of the game ran, so another copy may be "
+                      "saving here now; so that it cannot overwrite that copy's progress, this one "
+                      "saves no more");
         second.setInt("CoinsTotal", 1200);
         second.flush();
-        EXPECT_NE(read(file()).find("\"CoinsTotal\": 1200"), std::string::npos) << "the new holder still saves";
+        EXPECT_NE(read(file()).find("\"CoinsTotal\": 1200"), std::string::npos)
+            << "the new holder still saves";
     }
 }
 
@@ -308,8 +317,9 @@ TEST_F(SettingsStoreTest, AReadOnlyCopyLeavesABadFileWhereItIsAndTheFolderIsFree
         asked.setReadOnly(); // as --store-read-only asks
         const auto report = asked.load();
         ASSERT_TRUE(report);
-        EXPECT_NE(report->find("not valid JSON (line 1); left as it is, since this copy of the game does not save"),
-                  std::string::npos)
+        EXPECT_NE(
+            report->find("not valid JSON (line 1); left as it is, since this copy of the game does not save"),
+            std::string::npos)
             << *report;
         EXPECT_EQ(read(file()), "not json");
         EXPECT_EQ(names(), (std::vector<std::string>{"settings.json"})) << "not even a lock file";
@@ -332,10 +342,11 @@ TEST_F(SettingsStoreTest, ALinkInPlaceOfTheLockFileIsNeverFollowedAndTheCopyDoes
     EXPECT_FALSE(store.load());
     EXPECT_TRUE(store.readOnly());
     ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("settings.lock: cannot be opened (Too many levels of symbolic links); so that it "
-                             "cannot overwrite another copy's progress, this copy of the game plays on without "
-                             "saving"),
-              std::string::npos)
+    EXPECT_NE(
+        logged[0].find("settings.lock: cannot be opened (Too many levels of symbolic links); so that it "
+                       "cannot overwrite another copy's progress, this copy of the game plays on without "
+                       "saving"),
+        std::string::npos)
         << logged[0];
     store.setInt("CoinsTotal", 1);
     store.flush();
@@ -403,7 +414,8 @@ std::vector<BadStore> badStores() {
                 for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
                     b.bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
             } else {
-                for (int n = part.value("times", 1); n > 0; --n) b.bytes += part.at("text").get<std::string>();
+                for (int n = part.value("times", 1); n > 0; --n)
+                    b.bytes += part.at("text").get<std::string>();
             }
         }
         if (c.contains("reads")) b.reads = c.at("reads").get<std::map<std::string, int>>();
@@ -425,7 +437,8 @@ TEST_F(SettingsStoreTest, EachBadStoreOfTheSharedTableIsMovedCopiedOrKeptAsItSay
         write(c.bytes);
         SettingsStore store(dir);
         const auto report = store.load();
-        for (const auto& [key, value] : c.reads) EXPECT_EQ(store.getInt(key, 0), value) << key;
+        for (const auto& [key, value] : c.reads)
+            EXPECT_EQ(store.getInt(key, 0), value) << key;
         if (c.then == "moved") {
             ASSERT_TRUE(report);
             EXPECT_NE(report->find(c.reason), std::string::npos) << *report;

@@ -271,15 +271,20 @@ TEST_F(UiTest, EachFingerPressesOnItsOwnWhateverTheOthersDo) {
     };
     const Case cases[] = {
         {"the first finger lifts while the second is on the button",
-         {{K::Down, 1, off}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}}, 1},
+         {{K::Down, 1, off}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}},
+         1},
         {"a third finger lands elsewhere while the second is on the button",
-         {{K::Down, 2, on}, {K::Down, 3, off}, {K::Up, 2, on}, {K::Up, 3, off}}, 1},
+         {{K::Down, 2, on}, {K::Down, 3, off}, {K::Up, 2, on}, {K::Up, 3, off}},
+         1},
         {"both fingers on the button: each press and release is a click",
-         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, on}, {K::Up, 2, on}}, 2},
+         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, on}, {K::Up, 2, on}},
+         2},
         {"one finger slides off: only the other clicks",
-         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}}, 1},
+         {{K::Down, 1, on}, {K::Down, 2, on}, {K::Up, 1, off}, {K::Up, 2, on}},
+         1},
         {"a finger released on the button it did not press on",
-         {{K::Down, 1, on}, {K::Down, 2, off}, {K::Up, 2, on}, {K::Up, 1, off}}, 0},
+         {{K::Down, 1, on}, {K::Down, 2, off}, {K::Up, 2, on}, {K::Up, 1, off}},
+         0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,8 +1,8 @@
 // The obstacle base: one variant per enabling drawn without the last one, the wait until the obstacle is
 // one segment width from the origin and a single start of motion per enabling, the surface report filter,
 // the wave reports passed on untested, and the load checks on obstacle content.
-#include "obstacle_fixture.h"
 #include "engine/physics/collider.h"
+#include "obstacle_fixture.h"
 #include "obstacles/obstacle_ground.h"
 
 #include <map>
@@ -143,8 +143,8 @@ TEST_F(ObstacleBaseTest, WaveReportsGoToTheKindWithoutATestOfTheBase) {
 
 TEST_F(ObstacleBaseTest, AVariantShownAgainStartsWhereTheScenePlacedItWithoutItsOldVelocity) {
     const std::string placed = R"(, "position": [0.5, -0.25], "rotation": 10)";
-    load({R"({"name": "O", "components": [{"type": "ProbeObstacle"}], "children": [)" + variant("V0", placed) +
-          "]}"},
+    load({R"({"name": "O", "components": [{"type": "ProbeObstacle"}], "children": [)" +
+          variant("V0", placed) + "]}"},
          0.0f);
     steps(30); // 0.6 s at 0.8 units a second
     auto& probe = kind<ProbeObstacle>("O");

@@ -3,8 +3,8 @@
 // scene text for variant children, and a probe kind that counts the calls of the five operations.
 #pragma once
 
-#include "engine/physics/body.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/physics/body.h"
 #include "obstacles/obstacle_control.h"
 #include "player/water_collider.h"
 #include "player/wave_collider.h"

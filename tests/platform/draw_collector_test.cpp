@@ -2,8 +2,8 @@
 // motion is shown between its last two poses.
 #include "engine/draw/camera.h"
 #include "engine/draw/collector.h"
-#include "engine/runtime.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/runtime.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -202,10 +202,10 @@ TEST_P(OpenAlDeviceTest, AClipOnItsWayStartsWhenItArrivesWhereItWouldBeByThen) {
         const char* name;
         double seconds; // the clip's length
         bool loop;
-        bool stopped;   // stopped before it came
-        double waited;  // from play to its arrival
+        bool stopped;  // stopped before it came
+        double waited; // from play to its arrival
         bool heard;
-        double at;      // where it starts
+        double at; // where it starts
     };
     const Case cases[] = {
         {"one-shot", 2.0, false, false, 0.4, true, 0.4},

@@ -1,8 +1,7 @@
 // The window on SDL's display-less video driver: events pushed into SDL's queue reach the game's input,
 // focus and minimising pause the application, closing asks to quit, and frames are timed and drawn.
-#include "platform/sdl/window.h"
-
 #include "engine/draw/sprite_renderer.h"
+#include "platform/sdl/window.h"
 
 #include <SDL.h>
 #include <cstdlib>
@@ -167,7 +166,8 @@ TEST_F(WindowTest, WithAPictureBudgetAFrameIsShownOnlyOnceItsPicturesAreReady) {
     ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
     const char* pictures[] = {"red", "halves", "soft-edge"};
     for (const char* name : pictures) {
-        rt_->assets().addSprite({.name = name, .size = {2, 2}, .file = config_.assetsDir / (std::string(name) + ".svg")});
+        rt_->assets().addSprite(
+            {.name = name, .size = {2, 2}, .file = config_.assetsDir / (std::string(name) + ".svg")});
         rt_->createRoot(name).addComponent<engine::SpriteRenderer>().sprite = rt_->assets().sprite(name);
     }
     window_.setPictureBudget(1e-9); // one picture a frame

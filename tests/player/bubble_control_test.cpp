@@ -1,10 +1,10 @@
 // The air supply: its step numbers under water and at the surface, the bar's colours and sounds, the
 // fade, and how death and a new run stop and restart it.
-#include <string>
-#include <vector>
-
 #include "player/swimmer_scene.h"
 #include "support/event_access.h"
+
+#include <string>
+#include <vector>
 
 TEST_ALLOW_RAISE(engine::Event<PlayerControl>)
 

@@ -1,11 +1,11 @@
 // The swimmer's body: the push, the damping, the tilt rules, death by obstacle and by suffocation, the
 // surface contacts, the reset, and whole runs with and without a touch.
-#include <cmath>
-#include <vector>
-
 #include "player/swimmer_scene.h"
 #include "support/event_access.h"
 #include "ui/menu_manager.h"
+
+#include <cmath>
+#include <vector>
 
 TEST_ALLOW_RAISE(engine::Event<MenuManager>)
 

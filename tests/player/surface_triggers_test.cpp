@@ -1,12 +1,12 @@
 // The water surface and wave triggers report obstacles, and nothing else, each time one enters.
-#include <string>
-#include <vector>
-
 #include "engine/physics/body.h"
 #include "player/water_collider.h"
 #include "player/wave_collider.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 

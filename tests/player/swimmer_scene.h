@@ -2,16 +2,16 @@
 // the swimmer with its body, controller and Stars, the water surface it breathes at, and the air bar.
 #pragma once
 
-#include <string>
-
 #include "core/game_manager.h"
-#include "engine/physics/body.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/physics/body.h"
 #include "player/bubble_control.h"
 #include "player/player_animation.h"
 #include "player/player_control.h"
 #include "support/game_fixture.h"
 #include "support/trace_capture.h"
+
+#include <string>
 
 namespace swimmer_scene {
 

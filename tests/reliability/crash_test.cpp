@@ -140,7 +140,9 @@ int fail(const std::string& why) {
 bool purchase(const std::string& key) {
     return (key.rfind("Skin", 0) == 0 && key != "SkinSelected") || (key.size() == 2 && key[0] == 'o');
 }
-bool bought(const Values& v, const std::string& key) { return owned(v, key, key[0] == 'S'); }
+bool bought(const Values& v, const std::string& key) {
+    return owned(v, key, key[0] == 'S');
+}
 
 // What the reads of the store have shown so far: every later read must show it too.
 struct Seen {
@@ -162,12 +164,14 @@ std::optional<std::string> look(const fs::path& data, Seen& seen) {
     ++seen.reads;
     seen.file = true;
     for (const std::string& key : seen.bought) {
-        if (!bought(now, key)) return key + " was bought and saved, then lost: the store holds " + harness::describe(now);
+        if (!bought(now, key))
+            return key + " was bought and saved, then lost: the store holds " + harness::describe(now);
     }
     const auto high = now.find("HighScore");
     const int highScore = high == now.end() ? 0 : high->second;
     if (highScore < seen.highScore)
-        return "the high score went back from " + std::to_string(seen.highScore) + " to " + std::to_string(highScore);
+        return "the high score went back from " + std::to_string(seen.highScore) + " to " +
+               std::to_string(highScore);
     seen.highScore = highScore;
     for (const auto& [key, value] : now) {
         if (purchase(key) && bought(now, key) &&
@@ -210,7 +214,8 @@ std::optional<std::string> storeLines(const fs::path& log, bool& readOnly) {
         if (line.find("another copy of the game is using this data folder") != std::string::npos) {
             if (readOnly) return "said twice that another copy has the folder";
             readOnly = true;
-        } else if (line.find("settings.") != std::string::npos || line.find("cannot be written") != std::string::npos) {
+        } else if (line.find("settings.") != std::string::npos ||
+                   line.find("cannot be written") != std::string::npos) {
             return "said: " + line;
         }
     }
@@ -255,7 +260,8 @@ int pairRounds(const Options& opt, std::mt19937_64& rng) {
             return fail("an unkilled shopping trip ended with status " + std::to_string(status) + ":\n" +
                         harness::lastLines(opt.work / "trip.log", 5));
         tripMicros = std::max<std::uint64_t>(
-            1000, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+            1000, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0)
+                      .count());
         fs::remove_all(scratch);
     }
     int bothKilled = 0, oneLived = 0, secondReadOnly = 0, firstReadOnly = 0;
@@ -263,7 +269,8 @@ int pairRounds(const Options& opt, std::mt19937_64& rng) {
         const std::string where =
             "two copies, round " + std::to_string(round + 1) + " (work folder " + opt.work.string() + ")";
         Values start;
-        if (auto err = harness::readStore(data, start)) return fail(where + ": the store does not read: " + *err);
+        if (auto err = harness::readStore(data, start))
+            return fail(where + ": the store does not read: " + *err);
         for (const auto& e : fs::directory_iterator(data)) {
             if (e.path().filename().string().find(".bad-") != std::string::npos)
                 return fail(where + ": a copy moved or kept its store aside: " + e.path().string());
@@ -309,7 +316,8 @@ int pairRounds(const Options& opt, std::mt19937_64& rng) {
             int what; // 0, 1: kill that copy; 2: start the second
         };
         std::vector<Step> steps{{kill0, 0}, {kill1, 1}, {secondStart, 2}};
-        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.micros < b.micros; });
+        std::stable_sort(steps.begin(), steps.end(),
+                         [](const Step& a, const Step& b) { return a.micros < b.micros; });
         for (const Step& s : steps) {
             std::this_thread::sleep_until(at(s.micros));
             if (s.what == 2)
@@ -324,8 +332,8 @@ int pairRounds(const Options& opt, std::mt19937_64& rng) {
                 ++killed;
             } else if (status != 0) {
                 onlooker.stop();
-                return fail(where + ": copy " + std::to_string(c + 1) + " ended with status " + std::to_string(status) +
-                            ":\n" + harness::lastLines(logOf(c), 5));
+                return fail(where + ": copy " + std::to_string(c + 1) + " ended with status " +
+                            std::to_string(status) + ":\n" + harness::lastLines(logOf(c), 5));
             }
         }
         if (auto fault = onlooker.stop()) return fail(where + ": " + *fault);
@@ -341,11 +349,12 @@ int pairRounds(const Options& opt, std::mt19937_64& rng) {
         firstReadOnly += readOnly[0];
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    std::printf("crash test, two copies on one folder: %d rounds (%d with both killed, %d with one or both ending "
-                "first; the second copy played without saving in %d, the first in %d); %lld reads while they ran "
-                "found the store whole, and nothing bought or scored was lost (%d data folders, a fresh one whenever "
-                "everything was bought); %.1f s\n",
-                opt.pairs, bothKilled, oneLived, secondReadOnly, firstReadOnly, seen.reads, folders, seconds);
+    std::printf(
+        "crash test, two copies on one folder: %d rounds (%d with both killed, %d with one or both ending "
+        "first; the second copy played without saving in %d, the first in %d); %lld reads while they ran "
+        "found the store whole, and nothing bought or scored was lost (%d data folders, a fresh one whenever "
+        "everything was bought); %.1f s\n",
+        opt.pairs, bothKilled, oneLived, secondReadOnly, firstReadOnly, seen.reads, folders, seconds);
     return 0;
 }
 

@@ -2,14 +2,13 @@
 // types registered. Builds small scenes from JSON text or in code, and runs frames.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
-
 #include "core/game_types.h"
 #include "engine/event.h"
 #include "engine/runtime.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 class GameTest : public ::testing::Test {
 protected:
@@ -28,7 +27,8 @@ protected:
 
     engine::Runtime& rt() { return *runtime_; }
 
-    // Loads the scene text (a scene file; "scene" may be left out) and enters it; fails the test on a load error.
+    // Loads the scene text (a scene file; "scene" may be left out) and enters it; fails the test on a load
+    // error.
     void enter(const std::string& sceneJson) {
         auto doc = nlohmann::json::parse(sceneJson, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << "the test's scene is not JSON";
@@ -40,10 +40,12 @@ protected:
 
     // Runs frames of 1/50 s: one fixed step each.
     void steps(int n) {
-        for (int i = 0; i < n; ++i) rt().frame(0.02);
+        for (int i = 0; i < n; ++i)
+            rt().frame(0.02);
     }
     void frames(int n, double seconds = 1.0 / 60.0) {
-        for (int i = 0; i < n; ++i) rt().frame(seconds);
+        for (int i = 0; i < n; ++i)
+            rt().frame(seconds);
     }
 
     std::unique_ptr<engine::Runtime> runtime_;

@@ -138,7 +138,8 @@ TEST_F(LoadingTest, WithAWorkBudgetTheMainSceneIsBuiltOverFramesAndIsTheSame) {
         {"name": "B", "position": [1, 2, 0]}, {"name": "C", "tag": "Player"}, {"name": "D"}]})";
     auto names = [this] {
         std::vector<std::string> out;
-        rt().forEachObject([&](engine::SceneObject& o) { out.push_back(o.name() + (o.activeSelf() ? "" : " (off)")); });
+        rt().forEachObject(
+            [&](engine::SceneObject& o) { out.push_back(o.name() + (o.activeSelf() ? "" : " (off)")); });
         return out;
     };
     std::vector<std::string> whole;
@@ -163,8 +164,10 @@ TEST_F(LoadingTest, WithAWorkBudgetTheMainSceneIsBuiltOverFramesAndIsTheSame) {
         EXPECT_EQ(filled.back(), 1.0f);
         rt().destroy(*rt().roots()[0]);
         rt().frame(0.1);
-        if (budget == 0.0) whole = names();
-        else EXPECT_EQ(names(), whole);
+        if (budget == 0.0)
+            whole = names();
+        else
+            EXPECT_EQ(names(), whole);
         EXPECT_FALSE(whole.empty());
     }
 }

@@ -33,7 +33,8 @@ protected:
     void load() {
         ASSERT_FALSE(rt().assets().loadCatalog().has_value());
         rt().assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
-        auto loaded = engine::loadSceneFile(rt().assets().scenePath("MainScene"), rt().types(), &rt().assets());
+        auto loaded =
+            engine::loadSceneFile(rt().assets().scenePath("MainScene"), rt().types(), &rt().assets());
         ASSERT_FALSE(loaded.error.has_value()) << loaded.error->message();
         rt().enterScene(std::move(*loaded.scene));
         steps(2);
@@ -50,7 +51,9 @@ protected:
         return *found;
     }
     engine::Button& button(const std::string& name) { return *named(name).getComponent<engine::Button>(); }
-    engine::ScreenRect rectOf(const std::string& name) { return engine::layoutOf(named(name), rt().viewSize()).rect; }
+    engine::ScreenRect rectOf(const std::string& name) {
+        return engine::layoutOf(named(name), rt().viewSize()).rect;
+    }
 
     // Where a press reaches the button, by the UI's own hit test (none: hidden or covered).
     std::optional<engine::Vec2> pressPoint(const engine::Button& b) { return ui->pressPoint(rt(), b); }

@@ -28,10 +28,12 @@ struct Phone {
     const char* name;
     float width, height, ratio; // CSS pixels, device pixels per CSS pixel
 };
-constexpr Phone kPhones[] = {{"640x360@2", 640, 360, 2}, {"844x390@3", 844, 390, 3},
-                             {"915x412@2.625", 915, 412, 2.625f}, {"1180x820@2", 1180, 820, 2}};
+constexpr Phone kPhones[] = {{"640x360@2", 640, 360, 2},
+                             {"844x390@3", 844, 390, 3},
+                             {"915x412@2.625", 915, 412, 2.625f},
+                             {"1180x820@2", 1180, 820, 2}};
 constexpr float kMmPerCssPixel = 0.15f;
-constexpr float kThumbMm = 7.0f;     // a thumb's reach
+constexpr float kThumbMm = 7.0f;      // a thumb's reach
 constexpr float kBodyTextCss = 12.0f; // a phone's body text, in CSS pixels
 } // namespace
 
@@ -72,7 +74,8 @@ protected:
             ++seen;
             EXPECT_TRUE(pressPoint(*b).has_value()) << b->object().path() << " is covered where it is shown";
             const engine::Vec2 size = reachOf(*b).size;
-            EXPECT_GE(mm(std::min(size.x, size.y)), kThumbMm) << b->object().path() << " is too small for a thumb";
+            EXPECT_GE(mm(std::min(size.x, size.y)), kThumbMm)
+                << b->object().path() << " is too small for a thumb";
         }
         EXPECT_GE(seen, 1);
         rt().forEachObject([&](engine::SceneObject& o) {
@@ -93,7 +96,7 @@ TEST_F(PhoneLayoutTest, EveryControlIsWithinAThumbsReachAndEveryTextReadableOnEa
         SCOPED_TRACE(phone.name);
         holdAs(phone);
         struct Screen {
-            const char* top; // the panel over the others: its buttons are the ones a player sees
+            const char* top;             // the panel over the others: its buttons are the ones a player sees
             std::function<void()> reach; // from the screen before
         };
         const Screen screens[] = {
@@ -106,10 +109,12 @@ TEST_F(PhoneLayoutTest, EveryControlIsWithinAThumbsReachAndEveryTextReadableOnEa
             {"PauseMenu", [&] { press("PauseButton"); }},
             {"SettingsMenu", [&] { press("PauseSettingsButton"); }},
             // Back to the run, which ends once the air runs out (nothing touched), and its end panel.
-            {"GameOverMenu", [&] {
+            {"GameOverMenu",
+             [&] {
                  press("SettingsBack"), press("ResumeButton");
                  for (int i = 0; i < 60 * 40 && !named("GameOverMenu").activeInHierarchy() &&
-                                 !named("HighScoreMenu").activeInHierarchy(); ++i)
+                                 !named("HighScoreMenu").activeInHierarchy();
+                      ++i)
                      frames(1);
                  frames(60 * 4); // the count-up is over
              }},
@@ -117,9 +122,10 @@ TEST_F(PhoneLayoutTest, EveryControlIsWithinAThumbsReachAndEveryTextReadableOnEa
         for (const Screen& s : screens) {
             s.reach();
             // A first run always beats the stored high score of 0; the panel shown is the new-high-score one.
-            const std::string top = std::string(s.top) == "GameOverMenu" && named("HighScoreMenu").activeInHierarchy()
-                                        ? "HighScoreMenu"
-                                        : s.top;
+            const std::string top =
+                std::string(s.top) == "GameOverMenu" && named("HighScoreMenu").activeInHierarchy()
+                    ? "HighScoreMenu"
+                    : s.top;
             checkScreen(top);
         }
         press(named("HighScoreMenu").activeInHierarchy() ? "HighScoreMenuHome" : "GameOverMenuHome");
@@ -342,7 +348,8 @@ TEST_F(MainSceneTest, BothEndOfRunPanelsShowTheHighScoreAsTheStartScreenDoes) {
         EXPECT_EQ(label.text, "HIGHSCORE: " + std::to_string(best));
         // In the start screen's look: the same plate picture at the same size, the same text style.
         const engine::SceneObject& plate = named(name + "Plate");
-        EXPECT_EQ(plate.getComponent<engine::Image>()->sprite, startPlate.getComponent<engine::Image>()->sprite);
+        EXPECT_EQ(plate.getComponent<engine::Image>()->sprite,
+                  startPlate.getComponent<engine::Image>()->sprite);
         EXPECT_EQ(rectOf(name + "Plate").size, rectOf("HighScorePlate").size);
         EXPECT_EQ(label.fontSize, startLabel.fontSize);
         EXPECT_EQ(label.color, startLabel.color);

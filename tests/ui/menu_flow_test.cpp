@@ -185,8 +185,8 @@ TEST_F(MenuTest, ScreenTable) {
          0.3f,
          false,
          {"timescale 0", "event GameManager.OnGameStop", "event MenuManager.OnStartMenu", "timescale 1",
-          "panel PauseMenu off",
-          "panel StartMenu on", "panel PlayMenu off", "play TitleMusic", "volume Theme 0.3"}},
+          "panel PauseMenu off", "panel StartMenu on", "panel PlayMenu off", "play TitleMusic",
+          "volume Theme 0.3"}},
     };
     for (const Step& s : table) {
         SCOPED_TRACE(s.what);
@@ -273,7 +273,8 @@ TEST_F(MenuTest, HomeFromThePauseScreenAbandonsTheRunKeepingItsCoins) {
     EXPECT_FALSE(game().GamePlaying);
     EXPECT_EQ(rt().store().getInt("CoinsTotal", 0), 12) << "the coins picked up are kept";
     EXPECT_EQ(rt().store().getInt("HighScore", 0), 0) << "an unfinished run sets no high score";
-    EXPECT_TRUE(inOrder(ui_test::flow(trace), {"event GameManager.OnGameStop", "event MenuManager.OnStartMenu"}));
+    EXPECT_TRUE(
+        inOrder(ui_test::flow(trace), {"event GameManager.OnGameStop", "event MenuManager.OnStartMenu"}));
     // Nothing of the run counts on behind the title screen, and no end-of-run panel comes.
     const int score = game().Score;
     steps(200);
@@ -308,7 +309,8 @@ TEST_F(MenuTest, APlayAgainButtonBoundToReplayStartsTheNextRunOnFreshSegmentsWhe
         conveyor["children"].push_back(
             {{"name", "S" + std::to_string(i)}, {"components", {{{"type", "SceneControl"}}}}});
     scene["objects"].push_back(conveyor);
-    scene["objects"].push_back(nlohmann::json::parse(R"({"name": "Swimmer", "tag": "Player", "position": [-4, 1],
+    scene["objects"].push_back(
+        nlohmann::json::parse(R"({"name": "Swimmer", "tag": "Player", "position": [-4, 1],
         "components": [{"type": "RigidBody", "freezePositionX": true}, {"type": "BoxCollider", "size": [1, 0.6]},
                        {"type": "PlayerControl", "GravityScale": 10}]})"));
     enter(scene.dump());

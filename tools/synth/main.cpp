@@ -169,7 +169,8 @@ int main(int argc, char** argv) {
                 char* end = nullptr;
                 maxQuality = std::strtod(text.c_str(), &end);
                 if (end == text.c_str() || *end != '\0' || !(maxQuality >= 0.1 && maxQuality <= 1.0))
-                    throw std::invalid_argument("--max-quality: '" + text + "' is not a quality from 0.1 to 1");
+                    throw std::invalid_argument("--max-quality: '" + text +
+                                                "' is not a quality from 0.1 to 1");
             } else {
                 break;
             }

@@ -1,12 +1,12 @@
 #include "engine/draw/animator.h"
 
-#include <cmath>
-
+#include "engine/draw/sprite_renderer.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
 #include "engine/scene_object.h"
-#include "engine/draw/sprite_renderer.h"
+
+#include <cmath>
 
 namespace engine {
 using nlohmann::json;

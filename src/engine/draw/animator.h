@@ -13,13 +13,13 @@
 // The controller runs each frame on scaled time: it stands still while the game is paused.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 #include "engine/assets.h"
 #include "engine/component.h"
 #include "engine/type_registry.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 

@@ -12,14 +12,19 @@ float Camera::aspect() const {
 
 CameraView Camera::view() const {
     const Vec3 p = object().position();
-    return CameraView{.center = {p.x, p.y}, .orthographicSize = orthographicSize, .aspect = aspect(),
+    return CameraView{.center = {p.x, p.y},
+                      .orthographicSize = orthographicSize,
+                      .aspect = aspect(),
                       .background = background};
 }
 
 void Camera::describe(TypeBuilder<Camera>& type) {
-    type.field("orthographicSize", &Camera::orthographicSize, {.min = 0.01}).field("background", &Camera::background);
+    type.field("orthographicSize", &Camera::orthographicSize, {.min = 0.01})
+        .field("background", &Camera::background);
 }
 
-void registerCameraTypes(TypeRegistry& registry) { registry.add<Camera>("Camera"); }
+void registerCameraTypes(TypeRegistry& registry) {
+    registry.add<Camera>("Camera");
+}
 
 } // namespace engine

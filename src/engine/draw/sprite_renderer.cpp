@@ -1,11 +1,11 @@
 #include "engine/draw/sprite_renderer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "engine/engine_types.h"
 #include "engine/scene_file.h"
 #include "engine/scene_object.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -72,6 +72,8 @@ std::optional<std::string> FieldCodec<Sprite>::read(Sprite& out, const nlohmann:
     return std::nullopt;
 }
 
-void registerSpriteTypes(TypeRegistry& registry) { registry.add<SpriteRenderer>("SpriteRenderer"); }
+void registerSpriteTypes(TypeRegistry& registry) {
+    registry.add<SpriteRenderer>("SpriteRenderer");
+}
 
 } // namespace engine

@@ -1,10 +1,10 @@
 #include "engine/physics/body.h"
 
-#include <box2d/box2d.h>
-
 #include "engine/physics/world.h"
 #include "engine/scene_file.h"
 #include "engine/scene_object.h"
+
+#include <box2d/box2d.h>
 
 namespace engine {
 
@@ -143,8 +143,9 @@ void RigidBody::describe(TypeBuilder<RigidBody>& type) {
 }
 
 std::optional<std::string> FieldCodec<BodyType>::read(BodyType& out, const nlohmann::json& j, LoadContext&) {
-    return readChoice(out, j,
-                      {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
+    return readChoice(
+        out, j,
+        {{"dynamic", BodyType::Dynamic}, {"kinematic", BodyType::Kinematic}, {"static", BodyType::Static}});
 }
 
 } // namespace engine

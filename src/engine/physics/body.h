@@ -13,11 +13,11 @@
 // own velocity kept. Any other move (a placement, a reset) teleports it, as it does every body.
 #pragma once
 
-#include <optional>
-
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/type_registry.h"
+
+#include <optional>
 
 class b2Body;
 

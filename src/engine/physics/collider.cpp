@@ -1,13 +1,12 @@
 #include "engine/physics/collider.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include <box2d/box2d.h>
-
 #include "engine/physics/world.h"
 #include "engine/scene_file.h"
 #include "engine/scene_object.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
 
 namespace engine {
 namespace {

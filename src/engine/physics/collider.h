@@ -7,12 +7,12 @@
 // its body's object, when that is another) after the physics step, with the other collider's object.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/type_registry.h"
+
+#include <string>
+#include <vector>
 
 class b2Body;
 class b2Fixture;

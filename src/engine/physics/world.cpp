@@ -1,14 +1,13 @@
 #include "engine/physics/world.h"
 
-#include <algorithm>
-#include <cmath>
-#include <utility>
-
-#include <box2d/box2d.h>
-
 #include "engine/log.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collider.h"
+
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {

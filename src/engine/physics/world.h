@@ -15,10 +15,10 @@
 // touching begins it in the same step.
 #pragma once
 
-#include <memory>
-
 #include "engine/math.h"
 #include "engine/runtime.h"
+
+#include <memory>
 
 class b2World;
 

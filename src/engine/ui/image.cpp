@@ -1,8 +1,8 @@
 #include "engine/ui/image.h"
 
+#include "engine/draw/sprite_renderer.h"
 #include "engine/runtime.h"
 #include "engine/scene_file.h"
-#include "engine/draw/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect.h"
 
@@ -56,7 +56,8 @@ void Image::describe(TypeBuilder<Image>& type) {
 std::optional<std::string> FieldCodec<FillMethod>::read(FillMethod& out, const nlohmann::json& j,
                                                         LoadContext&) {
     return readChoice(out, j,
-                      {{"None", FillMethod::None}, {"Horizontal", FillMethod::Horizontal},
+                      {{"None", FillMethod::None},
+                       {"Horizontal", FillMethod::Horizontal},
                        {"Radial360", FillMethod::Radial360}});
 }
 

@@ -110,7 +110,8 @@ Button* UiSystem::backButton(const Runtime& rt) const {
 void UiSystem::release(std::size_t index) {
     Button* b = presses_[index].button;
     presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(index));
-    const bool held = std::any_of(presses_.begin(), presses_.end(), [b](const Press& p) { return p.button == b; });
+    const bool held =
+        std::any_of(presses_.begin(), presses_.end(), [b](const Press& p) { return p.button == b; });
     if (!held) b->setPressed(false);
 }
 

@@ -32,6 +32,7 @@ public:
     std::optional<Vec2> pressPoint(const Runtime& rt, const Button& button) const;
     // The topmost clickable button marked as the back button, if any.
     Button* backButton(const Runtime& rt) const;
+
 private:
     // A pointer that is down on a button.
     struct Press {
@@ -42,7 +43,7 @@ private:
     // Ends a press: the button looks pressed while another pointer still holds it.
     void release(std::size_t index);
 
-    std::vector<Press> presses_; // reused between frames
+    std::vector<Press> presses_;                 // reused between frames
     mutable std::vector<SceneObject*> canvases_; // reused between frames
 };
 

@@ -38,7 +38,8 @@ void Text::describe(TypeBuilder<Text>& type) {
 
 std::optional<std::string> FieldCodec<TextAlign>::read(TextAlign& out, const nlohmann::json& j,
                                                        LoadContext&) {
-    return readChoice(out, j, {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
+    return readChoice(
+        out, j, {{"Left", TextAlign::Left}, {"Center", TextAlign::Center}, {"Right", TextAlign::Right}});
 }
 
 } // namespace engine

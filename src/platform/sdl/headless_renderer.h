@@ -3,8 +3,8 @@
 #pragma once
 
 #include "engine/draw/collector.h"
-#include "platform/sdl/renderer.h"
 #include "engine/runtime.h"
+#include "platform/sdl/renderer.h"
 
 #include <cstdint>
 #include <filesystem>

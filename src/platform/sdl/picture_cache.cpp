@@ -1,8 +1,7 @@
 // The renderer's pictures: SVG files rasterised at the size they are shown, a few sizes kept per picture,
 // the least recently drawn size given up for a new one.
-#include "platform/sdl/renderer.h"
-
 #include "engine/log.h"
+#include "platform/sdl/renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -261,7 +261,8 @@ bool Renderer::prepared(const DrawCommand& c, const CameraView& camera, ViewRect
     if (!pictureSize(c, camera, view, w, h)) return true;
     const auto it = pictures_.find(c.sprite);
     if (it == pictures_.end()) return false;
-    return it->second.failed || closestSize(it->second, std::min(w, maxTexture_), std::min(h, maxTexture_)) != nullptr;
+    return it->second.failed ||
+           closestSize(it->second, std::min(w, maxTexture_), std::min(h, maxTexture_)) != nullptr;
 }
 
 void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float /*pixelsPerUnit*/) {

@@ -1,8 +1,7 @@
 // The renderer's texts: each text drawn once per font and size into a texture kept while it is shown, and
 // the fonts opened at each size asked for; both trimmed of what has not been drawn for a while.
-#include "platform/sdl/renderer.h"
-
 #include "engine/log.h"
+#include "platform/sdl/renderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -257,8 +257,8 @@ double Window::nextFrameSeconds() {
     // the display's period so the loop does not spin. A vsynced frame is never held back.
     const double elapsed = static_cast<double>(now - lastCounter_) / frequency;
     // Where the host's own frames pace the loop (a browser's animation frames), a wait here would only spin.
-    const bool wait = !hostPacesFrames_ &&
-                      ((!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75));
+    const bool wait =
+        !hostPacesFrames_ && ((!vsync_ && elapsed < period) || (refreshRate_ > 0 && elapsed < period * 0.75));
     if (wait) {
         SDL_Delay(static_cast<Uint32>((period - elapsed) * 1000.0));
         now = SDL_GetPerformanceCounter();

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/draw/collector.h"
-#include "platform/sdl/renderer.h"
 #include "engine/runtime.h"
 #include "platform/sdl/input.h"
+#include "platform/sdl/renderer.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,10 +3,9 @@
 #include "platform/sdl/window.h"
 
 #include <SDL.h>
+#include <cmath>
 #include <emscripten.h>
 #include <emscripten/html5.h>
-
-#include <cmath>
 
 // The page's side: page_calls.js.
 extern "C" void undertow_watchCanvasSize();

@@ -7,11 +7,10 @@
 #include "platform/web/pixel_ratio_rule.h"
 
 #include <SDL.h>
-#include <emscripten.h>
-#include <emscripten/html5.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <emscripten.h>
+#include <emscripten/html5.h>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -28,7 +27,6 @@ namespace platform {
 namespace {
 
 std::unique_ptr<PixelRatioRule> gRule;
-
 
 void say(double was) {
     if (engine::Trace* trace = engine::Trace::active()) {

@@ -29,8 +29,10 @@ void connectStore(engine::SettingsStore& store) {
     gStore = &store;
     store.setListener([](const engine::SettingsStore::Event& event) {
         using Kind = engine::SettingsStore::Event::Kind;
-        if (event.kind == Kind::Said) undertow_storeSaid(event.line.c_str());
-        else undertow_storeChanged(event.file.c_str(), event.kind == Kind::Written ? 1 : 0);
+        if (event.kind == Kind::Said)
+            undertow_storeSaid(event.line.c_str());
+        else
+            undertow_storeChanged(event.file.c_str(), event.kind == Kind::Written ? 1 : 0);
     });
 }
 

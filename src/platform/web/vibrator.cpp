@@ -10,7 +10,8 @@ extern "C" void undertow_vibrate(int milliseconds);
 namespace platform {
 
 void connectVibrator(engine::Runtime& runtime) {
-    runtime.setVibrator([](double seconds) { undertow_vibrate(static_cast<int>(std::lround(seconds * 1000.0))); });
+    runtime.setVibrator(
+        [](double seconds) { undertow_vibrate(static_cast<int>(std::lround(seconds * 1000.0))); });
 }
 
 } // namespace platform
