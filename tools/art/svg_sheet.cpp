@@ -1,7 +1,8 @@
 // Contact sheets of the game's SVG art, rasterised by the same renderer the game uses (SDL2_image).
 //
 // Build (not part of the CMake build):
-//   g++ -std=c++20 -O2 -Wall -Wextra -o svg_sheet tools/art/svg_sheet.cpp $(pkg-config --cflags --libs sdl2 SDL2_image)
+//   g++ -std=c++20 -O2 -Wall -Wextra -o svg_sheet tools/art/svg_sheet.cpp $(pkg-config --cflags --libs sdl2
+//   SDL2_image)
 // Run:
 //   ./svg_sheet assets/art <out-dir> [--cell PX] [--cols N] [--rows N] [--only PREFIX,...] [--bg light|dark]
 //
@@ -27,7 +28,7 @@ namespace {
 
 struct Entry {
     std::string name;
-    double width = 1;  // catalogue size, world units or reference pixels
+    double width = 1; // catalogue size, world units or reference pixels
     double height = 1;
     double pivotX = 0.5; // fraction of width from the left
     double pivotY = 0.5; // fraction of height from the bottom
@@ -254,7 +255,8 @@ int main(int argc, char** argv) {
         std::ofstream(options.outDir / ("sheet-" + std::to_string(sheetIndex) + ".txt")) << index.str();
         std::printf("%s\n%s", png.string().c_str(), index.str().c_str());
     }
-    std::printf("%zu pictures, %d catalogue problems, %d render failures\n", shown.size(), problems, failures);
+    std::printf("%zu pictures, %d catalogue problems, %d render failures\n", shown.size(), problems,
+                failures);
     SDL_Quit();
     return (problems == 0 && failures == 0) ? 0 : 1;
 }
