@@ -1,6 +1,7 @@
 #include "audio/audio_manager.h"
 
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/scene_file.h"
 #include "player/player_control.h"
 #include "ui/menu_manager.h"

@@ -1,6 +1,9 @@
 #include "core/game_manager.h"
 
 #include "audio/audio_manager.h"
+#include "engine/clock.h"
+#include "engine/runtime.h"
+#include "engine/settings_store.h"
 #include "player/bubble_control.h"
 #include "player/player_control.h"
 #include "world/coin_control.h"

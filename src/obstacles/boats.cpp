@@ -1,5 +1,6 @@
 // The two boats share their heading and their trigger collider; only the motor boat has a picture of its own.
 #include "engine/draw/sprite_renderer.h"
+#include "engine/find.h"
 #include "engine/physics/collider.h"
 #include "obstacles/obstacle_boat.h"
 #include "obstacles/obstacle_sailing_boat.h"

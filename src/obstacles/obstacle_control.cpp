@@ -1,5 +1,6 @@
 #include "obstacles/obstacle_control.h"
 
+#include "engine/find.h"
 #include "engine/physics/collider.h"
 #include "obstacles/variants.h"
 #include "player/water_collider.h"

@@ -1,6 +1,7 @@
 #include "obstacles/obstacle_fish.h"
 
 #include "engine/draw/sprite_renderer.h"
+#include "engine/random.h"
 
 #include <cmath>
 

@@ -1,5 +1,8 @@
 #include "obstacles/obstacle_floating.h"
 
+#include "engine/clock.h"
+#include "engine/random.h"
+#include "engine/scene_file.h"
 #include "world/scene_admin.h"
 
 void ObstacleFloating::describe(engine::TypeBuilder<ObstacleFloating>& t) {

@@ -1,5 +1,7 @@
 #include "obstacles/obstacle_jellyfish.h"
 
+#include "engine/random.h"
+
 void ObstacleJellyfish::describe(engine::TypeBuilder<ObstacleJellyfish>& t) {
     t.check(&checkVariants);
 }

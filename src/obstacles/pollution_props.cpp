@@ -1,5 +1,6 @@
 // The pollution props: screws, oil slicks and stones. They raise no events and nothing calls them; being
 // inside segments, their enabling steps run each time the conveyor puts their segment in play.
+#include "engine/find.h"
 #include "obstacles/oil_transform.h"
 #include "obstacles/screw_control.h"
 #include "obstacles/steine_color.h"

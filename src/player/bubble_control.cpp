@@ -2,6 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "player/player_control.h"
 
 void BubbleControl::describe(engine::TypeBuilder<BubbleControl>& t) {

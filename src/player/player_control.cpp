@@ -1,6 +1,7 @@
 #include "player/player_control.h"
 
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/trace.h"
 #include "player/bubble_control.h"
 #include "ui/menu_manager.h"

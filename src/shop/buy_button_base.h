@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/behaviour.h"
+#include "engine/scene_file.h"
 #include "engine/ui/button.h"
 #include "shop/shop_checks.h"
 

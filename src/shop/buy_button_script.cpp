@@ -1,5 +1,6 @@
 #include "shop/buy_button_script.h"
 
+#include "engine/find.h"
 #include "shop/obstacle_manager.h"
 
 void BuyButtonScript::onFirstFrame() {

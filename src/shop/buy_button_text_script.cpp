@@ -1,5 +1,6 @@
 #include "shop/buy_button_text_script.h"
 
+#include "engine/find.h"
 #include "engine/ui/text.h"
 #include "shop/buy_button_script.h"
 #include "shop/obstacle_manager.h"

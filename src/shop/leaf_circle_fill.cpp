@@ -1,6 +1,7 @@
 #include "shop/leaf_circle_fill.h"
 
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/ui/image.h"
 #include "shop/buy_button_script.h"
 #include "shop/obstacle_manager.h"

@@ -1,6 +1,7 @@
 #include "shop/obstacle_manager.h"
 
 #include "core/game_manager.h"
+#include "engine/settings_store.h"
 #include "shop/buy_button_script.h"
 
 std::string ObstacleManager::boughtKey(int index) {

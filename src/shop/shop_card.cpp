@@ -1,5 +1,7 @@
 #include "shop/shop_card.h"
 
+#include "engine/scene_file.h"
+
 void ShopCard::describe(engine::TypeBuilder<ShopCard>& t) {
     t.field("priceButton", &ShopCard::priceButton).check([](const ShopCard& c, engine::Validation& v) {
         v.requireComponent<engine::Button>(c.object(), "Button",

@@ -1,5 +1,6 @@
 #include "shop/skin_buy_button_script.h"
 
+#include "engine/find.h"
 #include "shop/skin_manager.h"
 
 void SkinBuyButtonScript::onFirstFrame() {

@@ -2,6 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "shop/shop_checks.h"
 #include "shop/skin_selected_ui.h"
 #include "ui/menu_manager.h"

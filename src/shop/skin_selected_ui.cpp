@@ -1,5 +1,6 @@
 #include "shop/skin_selected_ui.h"
 
+#include "engine/scene_file.h"
 #include "engine/ui/image.h"
 #include "shop/shop_checks.h"
 #include "shop/skin_manager.h"

@@ -1,5 +1,6 @@
 #include "shop/world_greening.h"
 
+#include "engine/find.h"
 #include "shop/buy_button_script.h"
 #include "shop/obstacle_manager.h"
 #include "shop/shop_checks.h"

@@ -1,6 +1,7 @@
 #include "ui/air_hint.h"
 
 #include "core/game_manager.h"
+#include "engine/settings_store.h"
 #include "player/player_control.h"
 
 void AirHint::describe(engine::TypeBuilder<AirHint>& t) {

@@ -1,6 +1,7 @@
 #include "ui/countdown_control.h"
 
 #include "audio/audio_manager.h"
+#include "engine/find.h"
 #include "ui/menu_manager.h"
 
 #include <string>

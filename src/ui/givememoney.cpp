@@ -1,6 +1,7 @@
 #include "ui/givememoney.h"
 
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/trace.h"
 
 #include <climits>

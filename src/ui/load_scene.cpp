@@ -1,5 +1,6 @@
 #include "ui/load_scene.h"
 
+#include "engine/runtime.h"
 #include "engine/scene_file.h"
 
 void LoadScene::describe(engine::TypeBuilder<LoadScene>& t) {

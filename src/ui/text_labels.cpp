@@ -1,6 +1,7 @@
 #include "ui/text_labels.h"
 
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/math.h"
 #include "world/coin_control.h"
 

@@ -2,6 +2,7 @@
 
 #include "audio/audio_manager.h"
 #include "core/game_manager.h"
+#include "engine/find.h"
 #include "engine/math.h"
 #include "ui/text_labels.h"
 

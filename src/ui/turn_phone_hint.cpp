@@ -1,5 +1,6 @@
 #include "ui/turn_phone_hint.h"
 
+#include "engine/runtime.h"
 #include "engine/ui/image.h"
 #include "ui/menu_manager.h"
 

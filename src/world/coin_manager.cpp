@@ -1,5 +1,7 @@
 #include "world/coin_manager.h"
 
+#include "engine/random.h"
+
 void coinManager::onCreate() {
     const std::size_t count = object().childCount();
     CoinSets.assign(count, nullptr);

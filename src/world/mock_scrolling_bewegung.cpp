@@ -1,6 +1,7 @@
 #include "world/mock_scrolling_bewegung.h"
 
 #include "core/game_manager.h"
+#include "engine/scene_file.h"
 #include "world/parallax.h"
 
 void MockScrollingBewegung::describe(engine::TypeBuilder<MockScrollingBewegung>& t) {

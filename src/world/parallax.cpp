@@ -1,5 +1,6 @@
 #include "world/parallax.h"
 
+#include "engine/find.h"
 #include "engine/log.h"
 #include "engine/runtime.h"
 #include "world/scene_admin.h"

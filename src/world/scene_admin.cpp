@@ -1,6 +1,8 @@
 #include "world/scene_admin.h"
 
 #include "core/game_manager.h"
+#include "engine/random.h"
+#include "engine/scene_file.h"
 #include "engine/trace.h"
 #include "ui/menu_manager.h"
 #include "world/scene_control.h"

@@ -1,5 +1,6 @@
 #include "world/scene_control.h"
 
+#include "engine/clock.h"
 #include "engine/physics/body.h"
 #include "world/scene_admin.h"
 

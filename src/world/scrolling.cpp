@@ -2,6 +2,7 @@
 
 #include "core/game_manager.h"
 #include "engine/draw/sprite_renderer.h"
+#include "engine/scene_file.h"
 #include "ui/menu_manager.h"
 #include "world/scrolling_bewegung.h"
 

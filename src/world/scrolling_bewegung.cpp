@@ -1,5 +1,6 @@
 #include "world/scrolling_bewegung.h"
 
+#include "engine/scene_file.h"
 #include "world/parallax.h"
 #include "world/scrolling.h"
 

@@ -1,5 +1,6 @@
 // Scene files: prefabs, overrides and references load; every fault names the file, the JSON path and why.
 #include "engine/behaviour.h"
+#include "engine/runtime.h"
 #include "engine/scene_file.h"
 
 #include <gtest/gtest.h>
