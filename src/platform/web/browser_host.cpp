@@ -88,6 +88,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE void undertowCanvasResized() {
     canvasResized();
 }
 
+// SDL answers each resize of the browser's window by giving the canvas a drawing buffer of its box times
+// the pixel ratio, which the software renderer does not fill (it draws the box's size in CSS pixels at
+// the top left). The box may have changed, and been answered, before that resize is reported (headless
+// Firefox going fullscreen does so), or not at all: so the buffer is sized again after SDL's handler,
+// which was registered first and runs first.
+EM_BOOL windowResized(int, const EmscriptenUiEvent*, void*) {
+    canvasResized();
+    return EM_FALSE;
+}
+
 // Every change of the canvas's box, whatever caused it (the window, the safe area, the page's style).
 EM_JS(void, watchCanvasSize, (), {
     if (typeof ResizeObserver === 'undefined' || !Module.canvas) return;
@@ -122,6 +132,7 @@ void connectHost(engine::Runtime& runtime, engine::Window& window) {
     if (emscripten_get_visibility_status(&now) == EMSCRIPTEN_RESULT_SUCCESS && now.hidden != 0)
         window.setHostHidden(true);
     watchCanvasSize();
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, windowResized);
     canvasResized();
     runtime.store().setWrittenHook([] { pushStore(); });
     runtime.setVibrator([](double seconds) { vibrateFor(static_cast<int>(std::lround(seconds * 1000.0))); });

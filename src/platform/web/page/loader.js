@@ -1,6 +1,7 @@
 // The page's behaviour, in the order it happens:
 //  1. The query becomes the game's arguments: ?seed=N → --seed N, ?trace=1 → --trace - (one JSON record
-//     a line on standard output, which goes to console.log unchanged), ?dev=1 → --dev.
+//     a line on standard output, which goes to console.log unchanged and is kept, as the line, in
+//     window.undertowTrace), ?dev=1 → --dev.
 //  2. The store's Web Lock ("undertow-store") is asked for and held for the page's life. Not granted: the
 //     game is open in another tab, so this one gets --store-read-only and a note. No Web Locks: play on.
 //  3. Once the loader's logo is shown, undertow.wasm and undertow.data are downloaded here, with a
@@ -99,9 +100,20 @@
       if (/^-?\d+$/.test(seed)) args.push('--seed', seed);
       else console.info('undertow page: ignoring ?seed=' + seed + ' (not a whole number)');
     }
-    if (query.get('trace') === '1') args.push('--trace', '-');
+    if (query.get('trace') === '1') {
+      args.push('--trace', '-');
+      window.undertowTrace = traceRecords;
+    }
     if (query.get('dev') === '1') args.push('--dev');
     return args;
+  }
+
+  // The trace's records stay in the page as well as on the console: a browser whose driver cannot read
+  // the console from the page's first line is read the same way as every other.
+  const traceRecords = [];
+  function printed(text) {
+    if (window.undertowTrace === traceRecords && text.charAt(0) === '{') traceRecords.push(text);
+    console.log(text);
   }
 
   // ---- 2. The store's lock: one tab writes, the others read ----------------------------------------
@@ -441,7 +453,7 @@
     const module = {
       arguments: args,
       canvas: $('canvas'),
-      print: (text) => console.log(text),
+      print: printed,
       printErr: (text) => console.info(text),
       preRun: [() => mountStore(module, args)],
       instantiateWasm: (imports, success) => {
