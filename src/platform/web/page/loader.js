@@ -282,10 +282,14 @@
     document.head.appendChild(link);
   }
 
+  // A retry asks at an address of its own: WebKit answers a second script of the same address with the
+  // first one's failure and never asks the network again.
+  let scriptTries = 0;
   function loadScript(src) {
+    scriptTries += 1;
     return new Promise((resolve, reject) => {
       const script = document.createElement('script');
-      script.src = src;
+      script.src = scriptTries === 1 ? src : src + '?try=' + scriptTries;
       script.async = false;
       script.onload = () => resolve();
       script.onerror = () => {

@@ -1,0 +1,191 @@
+// The browser tests' runner (tests/web/run calls it once the packages are in place):
+//   node run.mjs SITE [FILE.test.mjs...]
+// Starts what the engines need for the whole run (an X server for WebKit, a sound server with a null
+// sink for WebKit's and Firefox's audio), runs each file in each engine of UNDERTOW_ENGINES (default
+// "chromium webkit gecko"; a file that needs no browser runs once), one node process at a time, and
+// stops the servers again, however the run ends. Then one line per engine with its counts, the steps
+// each engine skipped and why, and every suite whose outcome differs between engines, naming them.
+// A summary for the record goes to ARTIFACTS/summary.json.
+import {spawn} from 'node:child_process';
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const HERE = path.dirname(fileURLToPath(import.meta.url));
+const ROOT = path.resolve(HERE, '../..');
+const ARTIFACTS = path.resolve(ROOT, process.env.UNDERTOW_WEB_ARTIFACTS || 'build-web/web-tests');
+const FILES = ['site.test.mjs', 'page.test.mjs', 'game.test.mjs', 'store.test.mjs', 'offline.test.mjs',
+  'upright.test.mjs', 'story.test.mjs'];
+const WITHOUT_BROWSER = new Set(['site.test.mjs']);
+const FILE_LIMIT_MS = 10 * 60 * 1000; // a hung browser ends its file, not the whole run
+
+const [siteArgument, ...asked] = process.argv.slice(2);
+const site = path.resolve(siteArgument || path.join(ROOT, 'build-web/site'));
+const files = asked.length > 0 ? asked : FILES;
+const engines = (process.env.UNDERTOW_ENGINES || 'chromium webkit gecko').split(/[\s,]+/).filter(Boolean);
+const scratch = mkdtempSync(path.join(tmpdir(), 'undertow-web-run-'));
+const services = [];
+
+function stopServices() {
+  for (const child of services.splice(0)) if (child.exitCode === null) child.kill('SIGTERM');
+  rmSync(scratch, {recursive: true, force: true});
+}
+process.on('exit', stopServices);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.on(signal, () => {
+    stopServices();
+    process.exit(128 + 2);
+  });
+}
+
+// Xvfb on a free display (it names the display on the file descriptor -displayfd gives it).
+async function startXvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '3000x1600x24', '-nolisten', 'tcp', '-noreset'],
+    {stdio: ['ignore', 'ignore', 'pipe', 'pipe']});
+  services.push(child);
+  let said = '';
+  child.stderr.on('data', (chunk) => {
+    said = (said + chunk).slice(-2000);
+  });
+  const display = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(':' + text.trim());
+    });
+    child.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}: ${said}`)));
+  });
+  return display;
+}
+
+// PulseAudio with only a null sink, on a socket of its own: the browsers' sound runs without a card.
+async function startPulse() {
+  const dir = path.join(scratch, 'pulse');
+  mkdirSync(dir, {recursive: true});
+  const socket = path.join(dir, 'native');
+  const child = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--use-pid-file=no',
+    '--log-target=stderr', '-L', 'module-null-sink', '-L', `module-native-protocol-unix socket=${socket} auth-anonymous=1`],
+  {stdio: ['ignore', 'ignore', 'pipe'], env: {...process.env, HOME: dir, XDG_RUNTIME_DIR: dir, XDG_CONFIG_HOME: dir}});
+  services.push(child);
+  let said = '';
+  child.stderr.on('data', (chunk) => {
+    said = (said + chunk).slice(-2000);
+  });
+  for (let i = 0; !existsSync(socket); ++i) {
+    if (child.exitCode !== null || i > 100) throw new Error('pulseaudio did not start: ' + said);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return `unix:${socket}`;
+}
+
+function runFile(file, engine, env) {
+  const results = path.join(scratch, `${engine}-${file}.jsonl`);
+  const began = Date.now();
+  return new Promise((resolve) => {
+    const child = spawn(process.execPath, ['--test', '--test-reporter=spec', '--test-reporter-destination=stdout',
+      `--test-reporter=${path.join(HERE, 'reporter.mjs')}`, `--test-reporter-destination=${results}`, file],
+    {cwd: HERE, stdio: 'inherit', env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine}});
+    const timer = setTimeout(() => {
+      console.log(`tests/web/run: ${file} in ${engine} took over ${FILE_LIMIT_MS / 60000} minutes; stopped`);
+      child.kill('SIGKILL');
+    }, FILE_LIMIT_MS);
+    child.on('exit', (code) => {
+      clearTimeout(timer);
+      const events = existsSync(results) ? readFileSync(results, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
+      resolve({file, engine, code, ms: Date.now() - began, events});
+    });
+  });
+}
+
+// Leaves (tests with no subtests) counted; a suite or test that failed with no failed leaf (a hook)
+// counts once as failed. Each top-level suite's outcome: failed, skipped (all its leaves) or passed.
+function tally(run) {
+  const counts = {pass: 0, fail: 0, skip: 0, todo: 0};
+  const skipped = [];
+  const suites = [];
+  let leaves = [];
+  let previous = null;
+  for (const event of run.events) {
+    const parent = previous !== null && previous.nesting > event.nesting;
+    if (!parent) {
+      counts[event.outcome] += 1;
+      if (event.outcome === 'skip') skipped.push(`${event.name}: ${event.skip || 'skipped'}`);
+      leaves.push(event);
+    } else if (event.outcome === 'fail' && !leaves.some((l) => l.outcome === 'fail')) {
+      counts.fail += 1;
+      leaves.push(event);
+    }
+    if (event.nesting === 0) {
+      const outcome = leaves.some((l) => l.outcome === 'fail') ? 'fail' : leaves.every((l) => l.outcome === 'skip') ? 'skip' : 'pass';
+      suites.push({name: event.name, outcome});
+      leaves = [];
+    }
+    previous = event;
+  }
+  if (run.code !== 0 && counts.fail === 0) {
+    counts.fail += 1; // the file itself failed (it did not load, or was stopped)
+    suites.push({name: `(${run.file} as a whole)`, outcome: 'fail'});
+  }
+  return {counts, skipped, suites};
+}
+
+function version(engine) {
+  const file = path.join(scratch, 'versions', engine);
+  return existsSync(file) ? readFileSync(file, 'utf8').trim() : '(version not seen)';
+}
+
+const env = {...process.env, UNDERTOW_SITE: site, UNDERTOW_WEB_VERSIONS: path.join(scratch, 'versions')};
+if (engines.includes('webkit') && !process.env.UNDERTOW_DISPLAY) env.DISPLAY = await startXvfb();
+else if (process.env.UNDERTOW_DISPLAY) env.DISPLAY = process.env.UNDERTOW_DISPLAY;
+if (engines.some((e) => e !== 'chromium')) env.PULSE_SERVER = await startPulse();
+
+const runs = [];
+const onceFiles = files.filter((f) => WITHOUT_BROWSER.has(f));
+for (const file of onceFiles) runs.push(await runFile(file, 'none', env));
+for (const engine of engines) {
+  for (const file of files.filter((f) => !WITHOUT_BROWSER.has(f))) runs.push(await runFile(file, engine, env));
+}
+
+const lines = [];
+const byEngine = new Map();
+for (const engine of [...(onceFiles.length ? ['none'] : []), ...engines]) {
+  const mine = runs.filter((r) => r.engine === engine).map((r) => ({...r, ...tally(r)}));
+  const total = {pass: 0, fail: 0, skip: 0, todo: 0};
+  for (const r of mine) for (const k of Object.keys(total)) total[k] += r.counts[k];
+  const seconds = Math.round(mine.reduce((sum, r) => sum + r.ms, 0) / 1000);
+  byEngine.set(engine, mine);
+  const label = engine === 'none' ? 'without a browser' : `in ${engine} ${version(engine)}`;
+  lines.push(`browser tests ${label}: ${total.pass} passed, ${total.fail} failed, ${total.skip} skipped` +
+    (total.todo ? `, ${total.todo} todo` : '') + ` (${seconds} s)`);
+  for (const r of mine) for (const s of r.skipped) lines.push(`    skipped in ${engine}: ${r.file}: ${s}`);
+}
+// Suites whose outcome differs between engines, and suites that failed in every engine they ran in.
+const suiteNames = new Map();
+for (const [engine, mine] of byEngine) {
+  for (const r of mine) {
+    for (const s of r.suites) {
+      const key = `"${s.name}" (${r.file})`;
+      if (!suiteNames.has(key)) suiteNames.set(key, new Map());
+      suiteNames.get(key).set(engine, s.outcome);
+    }
+  }
+}
+for (const [key, outcomes] of suiteNames) {
+  const where = (outcome) => [...outcomes].filter(([, o]) => o === outcome).map(([e]) => e);
+  const failed = where('fail');
+  if (failed.length === 0) continue;
+  const passed = where('pass');
+  lines.push(passed.length ? `suite ${key}: passes in ${passed.join(', ')}; fails in ${failed.join(', ')}`
+    : `suite ${key}: fails in ${failed.join(', ')}`);
+}
+console.log('\n' + lines.join('\n'));
+
+mkdirSync(ARTIFACTS, {recursive: true});
+writeFileSync(path.join(ARTIFACTS, 'summary.json'), JSON.stringify([...byEngine].map(([engine, mine]) => ({
+  engine, version: engine === 'none' ? null : version(engine),
+  files: mine.map((r) => ({file: r.file, seconds: Math.round(r.ms / 100) / 10, counts: r.counts, suites: r.suites, skipped: r.skipped})),
+})), null, 2) + '\n');
+const failed = runs.some((r) => r.code !== 0);
+stopServices();
+process.exit(failed ? 1 : 0);
