@@ -190,7 +190,13 @@ async function launchChromium(profile) {
 }
 
 async function launchGecko(profile) {
+  // Headless, with no X server in reach: given one, Firefox takes that server's screen for its own
+  // (fullscreen then grows the page to it, through a real window's slow resize).
+  const env = {...process.env};
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
   const browser = await puppeteer.launch({
+    env,
     browser: 'firefox',
     executablePath: process.env.FIREFOX || onPath(['firefox-esr', 'firefox'], '/usr/bin/firefox-esr'),
     headless: true,

@@ -60,18 +60,17 @@ describe('the game on a phone', () => {
     await game.assertNoErrors();
   });
 
-  it('starts a run on a tap on the play button, with sound from that tap on', async (t) => {
-    const before = await game.sound();
-    assert.ok(before, 'the game made its AudioContext');
-    await step(t, 'sound is held back until the first tap', ['sound-gate'], () => assert.equal(before, 'suspended'));
+  let soundBefore = null;
+  it('starts a run on a tap on the play button', async () => {
+    soundBefore = await game.sound();
     const from = game.records.length;
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStart', {from, timeout: 10000});
     await game.panel('PlayMenu', true, {from, timeout: 5000});
-    await game.until(async () => window.AL.currentCtx.audioCtx.state === 'running', {timeout: 5000, what: 'sound running'});
     await game.assertNoErrors();
   });
 
+  // Straight after the start: a run left alone ends within about five seconds.
   it('brings the swimmer to the surface while a touch is held', async () => {
     const from = game.records.length;
     const surfaced = game.event('PlayerControl.EnterSurface', {from, timeout: 8000});
@@ -81,6 +80,12 @@ describe('the game on a phone', () => {
     const record = await surfaced.finally(() => game.release());
     assert.ok(record.f > 0);
     await game.assertNoErrors();
+  });
+
+  it('has sound from the first tap on', async (t) => {
+    assert.ok(soundBefore, 'the game made its AudioContext');
+    await step(t, 'and none before it', ['sound-gate'], () => assert.equal(soundBefore, 'suspended'));
+    await game.until(() => window.AL.currentCtx.audioCtx.state === 'running', {timeout: 5000, what: 'sound running'});
     await game.close();
   });
 

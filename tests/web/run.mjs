@@ -85,7 +85,8 @@ function runFile(file, engine, env) {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', '--test-reporter-destination=stdout',
       `--test-reporter=${path.join(HERE, 'reporter.mjs')}`, `--test-reporter-destination=${results}`, file],
-    {cwd: HERE, stdio: 'inherit', env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine}});
+    {cwd: HERE, stdio: 'inherit', env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine,
+      ...(engine === 'webkit' ? {DISPLAY: display} : {})}});
     const timer = setTimeout(() => {
       console.log(`tests/web/run: ${file} in ${engine} took over ${FILE_LIMIT_MS / 60000} minutes; stopped`);
       child.kill('SIGKILL');
@@ -136,8 +137,9 @@ function version(engine) {
 }
 
 const env = {...process.env, UNDERTOW_SITE: site, UNDERTOW_WEB_VERSIONS: path.join(scratch, 'versions')};
-if (engines.includes('webkit') && !process.env.UNDERTOW_DISPLAY) env.DISPLAY = await startXvfb();
-else if (process.env.UNDERTOW_DISPLAY) env.DISPLAY = process.env.UNDERTOW_DISPLAY;
+// The X server is WebKit's alone: the headless engines are better off not seeing one.
+let display = process.env.UNDERTOW_DISPLAY || null;
+if (engines.includes('webkit') && !display) display = await startXvfb();
 if (engines.some((e) => e !== 'chromium')) env.PULSE_SERVER = await startPulse();
 
 const runs = [];

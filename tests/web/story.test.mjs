@@ -54,19 +54,21 @@ describe('the same story in the browser and on the desktop', {skip: !existsSync(
   });
 
   it('plays a run without touches to the same end, record for record, and the death buzzes the phone', async () => {
-    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`, {init: () => {
+    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`);
+    await game.ready();
+    // The phone's vibrator, as the run's end will find it.
+    await game.evaluate(() => {
       window.undertowTestBuzzes = [];
       navigator.vibrate = (pattern) => {
         window.undertowTestBuzzes.push(pattern);
         return true;
       };
-    }});
-    await game.ready();
+    });
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStop', {timeout: 90000});
-    game.assertNoErrors();
+    await game.assertNoErrors();
     // Sound is on (the default): the death is felt, once, for a fifth of a second.
-    assert.deepEqual(await game.page.evaluate(() => window.undertowTestBuzzes), [200]);
+    assert.deepEqual(await game.evaluate(() => window.undertowTestBuzzes), [200]);
 
     const script = path.join(work, 'story.txt');
     writeFileSync(script, 'until event MenuManager.OnStartMenu\nframes 30\nclick action LoadPlayMenu\n' +
@@ -80,6 +82,6 @@ describe('the same story in the browser and on the desktop', {skip: !existsSync(
     const onDesktop = story(desktop);
     assert.ok(onDesktop.some((r) => r.includes('"segment"')), 'the run drew segments');
     assert.deepEqual(inBrowser, onDesktop);
-    await game.page.close();
+    await game.close();
   });
 });

@@ -247,7 +247,13 @@ export class Game {
 
   // The game's start screen is up: its menu event is in the trace and the page's loader has gone.
   async ready(options = {}) {
-    await this.event('MenuManager.OnStartMenu', {timeout: 60000, ...options});
+    await this.event('MenuManager.OnStartMenu', {timeout: 60000, ...options}).catch(async (error) => {
+      const page = await this.tab.evaluate(() => ({url: location.href, shown: document.visibilityState,
+        loader: document.getElementById('loader-status')?.textContent,
+        fault: document.getElementById('fault')?.hidden === false ? document.getElementById('fault-text').textContent : null,
+      })).catch((e) => 'unreadable: ' + e.message);
+      throw new Error(error.message + '; the page: ' + JSON.stringify(page));
+    });
     await this.until(() => document.getElementById('loader').hidden, {what: 'the loader hidden'});
     await this.frames(10);
   }
