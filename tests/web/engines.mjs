@@ -189,10 +189,11 @@ async function launchChromium(profile) {
   return new PuppeteerContext(browser.defaultBrowserContext());
 }
 
-async function launchGecko(profile) {
-  // Headless, with no X server in reach: given one, Firefox takes that server's screen for its own
-  // (fullscreen then grows the page to it, through a real window's slow resize).
-  const env = {...process.env};
+// Headless Firefox's screen is its own (MOZ_HEADLESS_WIDTH/HEIGHT, CSS pixels), a phone's unless asked:
+// fullscreen then keeps the page's size, as on a phone whose page fills the screen but for the bars.
+// No X server in reach: given one, Firefox takes that server's screen for its own.
+async function launchGecko(profile, {screen = {width: 844, height: 390}} = {}) {
+  const env = {...process.env, MOZ_HEADLESS_WIDTH: String(screen.width), MOZ_HEADLESS_HEIGHT: String(screen.height)};
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const browser = await puppeteer.launch({
@@ -342,8 +343,9 @@ class WebDriverBrowser {
     this.spare = null; // the session's first window, until a tab takes it
   }
 
-  static async launch(owner = null) {
-    const env = {...process.env, GDK_SCALE: '3', GDK_BACKEND: 'x11'};
+  // `scale`: the pixel ratio of every page of this browser (GDK_SCALE; whole numbers only).
+  static async launch(owner = null, {scale = 3} = {}) {
+    const env = {...process.env, GDK_SCALE: String(scale), GDK_BACKEND: 'x11'};
     if (!env.DISPLAY) throw new Error('webkit needs an X server: run the tests through tests/web/run (it starts Xvfb) or set DISPLAY');
     const driver = await startDriver(process.env.WEBKIT_WEBDRIVER || onPath(['WebKitWebDriver'], '/usr/bin/WebKitWebDriver'), {env});
     try {
@@ -352,6 +354,7 @@ class WebDriverBrowser {
       });
       await session.raw('POST', '/timeouts', {script: 120000, pageLoad: 120000});
       const browser = new WebDriverBrowser(driver, session, owner);
+      browser.scale = scale;
       browser.spare = new WebDriverTab(browser, session.current);
       return browser;
     } catch (error) {
@@ -380,7 +383,7 @@ class WebDriverBrowser {
 
   // Another browser: a session of its own, whose storage no other session shares.
   newContext() {
-    return WebDriverBrowser.launch(this);
+    return WebDriverBrowser.launch(this, {scale: this.scale});
   }
 
   async close() {
@@ -393,7 +396,7 @@ class WebDriverBrowser {
 const LAUNCH = {
   chromium: launchChromium,
   gecko: launchGecko,
-  webkit: () => WebDriverBrowser.launch(),
+  webkit: (profile, options) => WebDriverBrowser.launch(null, options),
 };
 
 function engine(name) {
@@ -402,9 +405,13 @@ function engine(name) {
     name,
     cannot: CANNOT[name],
     has: (ability) => !(ability in CANNOT[name]),
-    // A browser on `profile` (a folder kept between launches, where the engine keeps one).
-    async launch(profile) {
-      const browser = await LAUNCH[name](profile);
+    // A browser on `profile` (a folder kept between launches, where the engine keeps one); `screen`
+    // (CSS pixels) where the engine lets the test choose it (Gecko: a page in fullscreen grows to it;
+    // Chromium's emulated page never grows, WebKit's screen is the X server's); `scale`, the pixel
+    // ratio of all its pages where the engine has one for the whole browser (WebKit; elsewhere each
+    // tab's screen says).
+    async launch(profile, options = {}) {
+      const browser = await LAUNCH[name](profile, options);
       // For tests/web/run's summary: which version ran.
       if (process.env.UNDERTOW_WEB_VERSIONS) {
         mkdirSync(process.env.UNDERTOW_WEB_VERSIONS, {recursive: true});

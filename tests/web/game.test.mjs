@@ -4,8 +4,8 @@
 // (?trace=1&seed=1) and taps where the buttons are drawn.
 import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, inContext, needs, pixel, serveAndLaunch,
-  sleep, step} from './support.mjs';
+import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, dropProfile, inContext, launch, needs, newProfile,
+  pixel, serveAndLaunch, sleep, step} from './support.mjs';
 
 const OUT = artifactDir('game');
 
@@ -27,7 +27,7 @@ const canvasFacts = () => {
   const soft = !c.getContext('webgl2') && !c.getContext('webgl');
   const scale = soft ? 1 : devicePixelRatio;
   return {width: c.width, height: c.height, wanted: [Math.round(c.clientWidth * scale), Math.round(c.clientHeight * scale)],
-    soft, fullscreen: Boolean(document.fullscreenElement), page: [innerWidth, innerHeight]};
+    soft, page: [innerWidth, innerHeight]};
 };
 
 describe('the game on a phone', () => {
@@ -130,41 +130,48 @@ describe('the game on a phone', () => {
     await page.close();
   });
 
-  // The first tap asks for fullscreen; a browser may grow the page then (headless Firefox does, to its
-  // 1366x768 screen), and the window's resize may come after the canvas's box has changed, or with no
-  // change of the box at all. Either way the game keeps drawing the whole canvas.
+  // The first tap asks for fullscreen, and a browser may grow the page then (Gecko here, on a screen
+  // larger than the page); the window's resize may come after the canvas's box has changed, or with
+  // no change of the box at all. Either way the game keeps drawing the whole canvas. The first tap
+  // lands off the buttons: a tap released as the page grows is a matter of its own.
   for (const how of [{name: 'as the browser draws', init: null, needs: []},
     {name: 'with SDL\'s software renderer (no WebGL)', init: refuseWebGL, needs: ['script-first']}]) {
-    it(`fills the screen after the first tap's fullscreen, ${how.name}`, needs(...how.needs), () => inContext(browser, async (context) => {
-      const page = await Game.open(context, server.url + '?trace=1&seed=1', {init: how.init});
-      await page.ready();
-      await page.tap(SPOT.play);
-      await page.event('GameManager.OnGameStart', {timeout: 10000});
-      await sleep(1500);
-      const check = async (when, name) => {
-        const canvas = await page.evaluate(canvasFacts);
-        assert.deepEqual([canvas.width, canvas.height], canvas.wanted, `${when}: the drawing buffer is what the renderer fills (${JSON.stringify(canvas)})`);
-        const image = await page.picture(OUT, name);
-        for (const [fx, fy] of [[0.97, 0.97], [0.97, 0.5], [0.5, 0.97]]) {
-          const colour = pixel(image, image.width * fx, image.height * fy);
-          assert.ok(!isDeepSea(colour), `${when}: drawn at ${fx}, ${fy} of the screen: rgb(${colour}) (see ${OUT}/${name}.png)`);
-        }
-        return canvas;
-      };
-      const canvas = await check('after the fullscreen switch', `fullscreen-${how.init ? 'soft' : 'own'}`);
-      assert.ok(canvas.fullscreen, 'the first tap went fullscreen');
-      // A resize of the window that leaves the canvas's box as it was (a phone's browser sends them as
-      // its bars come and go).
-      await page.evaluate(() => dispatchEvent(new Event('resize')));
-      await page.frames(5);
-      await check('after a resize that kept the box', `fullscreen-resized-${how.init ? 'soft' : 'own'}`);
-      // Taps land on the buttons of the grown page.
-      const from = page.records.length;
-      await page.tap(SPOT.pause);
-      await page.panel('PauseMenu', true, {from, timeout: 5000});
-      await page.assertNoErrors();
-      await page.close();
-    }));
+    it(`fills the screen after the first tap's fullscreen, ${how.name}`, needs(...how.needs), async () => {
+      const profile = newProfile();
+      const large = await launch(profile, {screen: {width: 1366, height: 768}});
+      try {
+        const page = await Game.open(large, server.url + '?trace=1&seed=1', {init: how.init});
+        await page.ready();
+        await page.tap(SPOT.water);
+        await page.until(() => document.fullscreenElement !== null, {what: 'fullscreen'});
+        await sleep(500);
+        await page.frames(10);
+        const check = async (when, name) => {
+          const canvas = await page.evaluate(canvasFacts);
+          assert.deepEqual([canvas.width, canvas.height], canvas.wanted, `${when}: the drawing buffer is what the renderer fills (${JSON.stringify(canvas)})`);
+          const image = await page.picture(OUT, name);
+          for (const [fx, fy] of [[0.97, 0.97], [0.97, 0.5], [0.5, 0.97]]) {
+            const colour = pixel(image, image.width * fx, image.height * fy);
+            assert.ok(!isDeepSea(colour), `${when}: drawn at ${fx}, ${fy} of the screen: rgb(${colour}) (see ${OUT}/${name}.png)`);
+          }
+        };
+        const tag = how.init ? 'soft' : 'own';
+        await check('after the fullscreen switch', `fullscreen-${tag}`);
+        // A resize of the window that leaves the canvas's box as it was (a phone's browser sends them
+        // as its bars come and go).
+        await page.evaluate(() => dispatchEvent(new Event('resize')));
+        await page.frames(5);
+        await check('after a resize that kept the box', `fullscreen-resized-${tag}`);
+        // Taps land on the buttons of the grown page.
+        await page.tap(SPOT.play);
+        await page.event('GameManager.OnGameStart', {timeout: 10000});
+        await page.assertNoErrors();
+        await page.close();
+      } finally {
+        await large.close();
+        dropProfile(profile);
+      }
+    });
   }
 
   it('draws with SDL\'s software renderer where there is no WebGL, filling the screen', needs('script-first'), () => inContext(browser, async (context) => {

@@ -96,7 +96,10 @@ describe('updates', () => {
       const seen = await second.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update().catch(() => {});
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        // The update check and B's install take their time on a slow machine.
+        for (let i = 0; i < 60 && !registration.waiting && !registration.installing; ++i) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
         const script = await (await fetch('undertow.js')).text();
         return {fromB: script.includes('// build B'), waiting: Boolean(registration.waiting || registration.installing)};
       });

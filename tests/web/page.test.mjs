@@ -4,16 +4,17 @@ import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {Game, PHONE, inContext, needs, serveAndLaunch, serveSite} from './support.mjs';
 
-// A phone's screen at 1x: these tests look at the page, not at the game's pixels.
+// A phone's screen at 1x: these tests look at the page, not at the game's pixels (each pixel drawn is
+// the CPU's work here).
 const LIGHT = {...PHONE, deviceScaleFactor: 1};
 
 describe('the page', () => {
   let server;
   let browser;
-  serveAndLaunch((up) => ({server, browser} = up));
+  serveAndLaunch((up) => ({server, browser} = up), {scale: 1});
 
   it('shows the loader with its logo and a full bar, then hands over to the game', () => inContext(browser, async (context) => {
-    const game = await Game.open(context, server.url + '?trace=1&seed=1');
+    const game = await Game.open(context, server.url + '?trace=1&seed=1', {screen: LIGHT});
     const loader = await game.evaluate(() => ({
       logo: document.querySelector('#loader img').getAttribute('src'),
       role: document.getElementById('loader').getAttribute('role'),
@@ -36,7 +37,7 @@ describe('the page', () => {
   }));
 
   it('passes ?dev=1 as --dev and ignores a seed that is not a number', () => inContext(browser, async (context) => {
-    const game = await Game.open(context, server.url + '?seed=x1&dev=1&trace=1');
+    const game = await Game.open(context, server.url + '?seed=x1&dev=1&trace=1', {screen: LIGHT});
     await game.ready();
     assert.deepEqual(await game.evaluate(() => window.Module.arguments), ['--trace', '-', '--dev']);
     await game.assertNoErrors();
@@ -45,7 +46,7 @@ describe('the page', () => {
 
   // In the browser's own profile: a separate context counts as incognito, where nothing installs.
   it('is installable: the browser finds no fault in the manifest, icons or worker', needs('installability'), async () => {
-    const game = await Game.open(browser, server.url + '?trace=1');
+    const game = await Game.open(browser, server.url + '?trace=1', {screen: LIGHT});
     await game.ready();
     await game.evaluate(() => navigator.serviceWorker.ready.then(() => true));
     const cdp = await game.page.createCDPSession();
@@ -58,7 +59,7 @@ describe('the page', () => {
   });
 
   it('keeps a phone from zooming, scrolling, selecting or opening a long-press menu', () => inContext(browser, async (context) => {
-    const game = await Game.open(context, server.url);
+    const game = await Game.open(context, server.url, {screen: LIGHT});
     const facts = await game.evaluate(() => {
       const canvas = document.getElementById('canvas');
       const body = getComputedStyle(document.body);
@@ -93,7 +94,7 @@ describe('the page', () => {
   }));
 
   it('fills the safe area of a phone with a notch, the game drawing the canvas at the device pixel ratio', needs('safe-area'), () => inContext(browser, async (context) => {
-    const game = await Game.open(context, null);
+    const game = await Game.open(context, null, {screen: PHONE});
     const page = game.page;
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setSafeAreaInsetsOverride', {insets: {top: 0, left: 47, right: 47, bottom: 21}});
@@ -174,9 +175,9 @@ describe('the page', () => {
   });
 
   it('in a second tab, the game only reads the store and the page says progress will not be kept', () => inContext(browser, async (context) => {
-    const first = await Game.open(context, server.url + '?trace=1');
+    const first = await Game.open(context, server.url + '?trace=1', {screen: LIGHT});
     await first.ready();
-    const second = await Game.open(context, server.url + '?trace=1');
+    const second = await Game.open(context, server.url + '?trace=1', {screen: LIGHT});
     await second.ready();
     const facts = await Promise.all([first, second].map((g) => g.evaluate(() => ({
       args: window.Module.arguments,
@@ -203,7 +204,7 @@ describe('the page', () => {
   }));
 
   it('shows one clear message when the game aborts, not a frozen canvas', () => inContext(browser, async (context) => {
-    const game = await Game.open(context, server.url + '?trace=1');
+    const game = await Game.open(context, server.url + '?trace=1', {screen: LIGHT});
     await game.ready();
     await game.evaluate(() => {
       setTimeout(() => window.abort('test fault'), 0);

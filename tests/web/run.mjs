@@ -79,20 +79,26 @@ async function startPulse() {
   return `unix:${socket}`;
 }
 
+// One file in one engine, its output kept and printed whole when it ends (engines run side by side).
 function runFile(file, engine, env) {
   const results = path.join(scratch, `${engine}-${file}.jsonl`);
   const began = Date.now();
   return new Promise((resolve) => {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', '--test-reporter-destination=stdout',
       `--test-reporter=${path.join(HERE, 'reporter.mjs')}`, `--test-reporter-destination=${results}`, file],
-    {cwd: HERE, stdio: 'inherit', env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine,
+    {cwd: HERE, stdio: ['ignore', 'pipe', 'pipe'], env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine,
       ...(engine === 'webkit' ? {DISPLAY: display} : {})}});
+    const said = [];
+    child.stdout.on('data', (chunk) => said.push(chunk));
+    child.stderr.on('data', (chunk) => said.push(chunk));
     const timer = setTimeout(() => {
       console.log(`tests/web/run: ${file} in ${engine} took over ${FILE_LIMIT_MS / 60000} minutes; stopped`);
       child.kill('SIGKILL');
     }, FILE_LIMIT_MS);
-    child.on('exit', (code) => {
+    child.on('close', (code) => {
       clearTimeout(timer);
+      process.stdout.write(`\n== ${file} in ${engine === 'none' ? 'no browser' : engine} (${Math.round((Date.now() - began) / 1000)} s)\n`);
+      process.stdout.write(Buffer.concat(said));
       const events = existsSync(results) ? readFileSync(results, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
       resolve({file, engine, code, ms: Date.now() - began, events});
     });
@@ -142,12 +148,17 @@ let display = process.env.UNDERTOW_DISPLAY || null;
 if (engines.includes('webkit') && !display) display = await startXvfb();
 if (engines.some((e) => e !== 'chromium')) env.PULSE_SERVER = await startPulse();
 
+// The engines side by side, each one file at a time: most of a browser test is waiting on the game's
+// real time, so two cores hold three engines. UNDERTOW_WEB_SERIAL=1 runs one engine after another.
 const runs = [];
+const began = Date.now();
 const onceFiles = files.filter((f) => WITHOUT_BROWSER.has(f));
 for (const file of onceFiles) runs.push(await runFile(file, 'none', env));
-for (const engine of engines) {
+const lane = async (engine) => {
   for (const file of files.filter((f) => !WITHOUT_BROWSER.has(f))) runs.push(await runFile(file, engine, env));
-}
+};
+if (process.env.UNDERTOW_WEB_SERIAL === '1') for (const engine of engines) await lane(engine);
+else await Promise.all(engines.map(lane));
 
 const lines = [];
 const byEngine = new Map();
@@ -181,6 +192,7 @@ for (const [key, outcomes] of suiteNames) {
   lines.push(passed.length ? `suite ${key}: passes in ${passed.join(', ')}; fails in ${failed.join(', ')}`
     : `suite ${key}: fails in ${failed.join(', ')}`);
 }
+lines.push(`browser tests took ${Math.round((Date.now() - began) / 1000)} s`);
 console.log('\n' + lines.join('\n'));
 
 mkdirSync(ARTIFACTS, {recursive: true});

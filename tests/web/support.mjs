@@ -35,6 +35,7 @@ export const SPOT = {
   pause: at(804, 38),       // in a run, top right
   resume: at(421, 201),     // pause panel, the big button
   surface: at(421, 300),    // anywhere on the water: a held touch swims up
+  water: at(211, 234),      // start screen, open water left of the play button: no button there
 };
 
 // For a test or step that needs abilities the engine may lack: node:test options that skip it, naming
@@ -94,14 +95,14 @@ export async function serveSite(site = SITE, {answer = null} = {}) {
 // ---- the browser -----------------------------------------------------------------------------------
 // For one suite (call it inside describe): the site served, and a browser on a fresh profile, both up
 // before the suite's tests and gone after them; `use` receives {server, browser} once they are up.
-export function serveAndLaunch(use) {
+export function serveAndLaunch(use, options = {}) {
   let server;
   let profile;
   let browser;
   before(async () => {
     server = await serveSite();
     profile = newProfile();
-    browser = await launch(profile);
+    browser = await launch(profile, options);
     use({server, browser});
   });
   after(async () => {
@@ -119,8 +120,8 @@ export function dropProfile(dir) {
   if (dir) rmSync(dir, {recursive: true, force: true});
 }
 
-export function launch(profile) {
-  return ENGINE.launch(profile);
+export function launch(profile, options = {}) {
+  return ENGINE.launch(profile, options);
 }
 
 // Runs `body(context)` in a context of its own (fresh storage, no worker or lock of another test).
