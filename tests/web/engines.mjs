@@ -155,6 +155,19 @@ class PuppeteerContext {
     return this.context.browser().version();
   }
 
+  // For a suite still written straight on puppeteer (Chromium and Gecko only, until it is ported).
+  newPage() {
+    return this.context.newPage();
+  }
+
+  pages() {
+    return this.context.pages();
+  }
+
+  createBrowserContext() {
+    return this.context.browser().createBrowserContext();
+  }
+
   async close() {
     if (this.owner) await this.context.close();
     else await this.context.browser().close();
@@ -420,6 +433,13 @@ function engine(name) {
       return browser;
     },
   };
+}
+
+// A puppeteer Page, Browser or BrowserContext that a suite made itself, as this layer's tab or context.
+export function adopt(thing) {
+  if (thing && typeof thing.evaluateOnNewDocument === 'function') return new PuppeteerTab(thing);
+  if (thing && typeof thing.open !== 'function' && typeof thing.newPage === 'function') return new PuppeteerContext(thing, thing);
+  return thing;
 }
 
 export const ENGINE = engine(process.env.UNDERTOW_ENGINE || 'chromium');

@@ -18,6 +18,9 @@ const ARTIFACTS = path.resolve(ROOT, process.env.UNDERTOW_WEB_ARTIFACTS || 'buil
 const FILES = ['site.test.mjs', 'page.test.mjs', 'game.test.mjs', 'store.test.mjs', 'offline.test.mjs',
   'upright.test.mjs', 'story.test.mjs'];
 const WITHOUT_BROWSER = new Set(['site.test.mjs']);
+// Files that run in some engines only, with the reason printed (a suite still written straight on
+// puppeteer runs in chromium until it is ported onto engines.mjs).
+const ONLY_IN = {};
 const FILE_LIMIT_MS = 10 * 60 * 1000; // a hung browser ends its file, not the whole run
 
 const [siteArgument, ...asked] = process.argv.slice(2);
@@ -154,8 +157,15 @@ const runs = [];
 const began = Date.now();
 const onceFiles = files.filter((f) => WITHOUT_BROWSER.has(f));
 for (const file of onceFiles) runs.push(await runFile(file, 'none', env));
+const notes = [];
 const lane = async (engine) => {
-  for (const file of files.filter((f) => !WITHOUT_BROWSER.has(f))) runs.push(await runFile(file, engine, env));
+  for (const file of files.filter((f) => !WITHOUT_BROWSER.has(f))) {
+    if (ONLY_IN[file] && !ONLY_IN[file].engines.includes(engine)) {
+      notes.push(`    not run in ${engine}: ${file}: ${ONLY_IN[file].why}`);
+      continue;
+    }
+    runs.push(await runFile(file, engine, env));
+  }
 };
 if (process.env.UNDERTOW_WEB_SERIAL === '1') for (const engine of engines) await lane(engine);
 else await Promise.all(engines.map(lane));
@@ -192,6 +202,7 @@ for (const [key, outcomes] of suiteNames) {
   lines.push(passed.length ? `suite ${key}: passes in ${passed.join(', ')}; fails in ${failed.join(', ')}`
     : `suite ${key}: fails in ${failed.join(', ')}`);
 }
+lines.push(...notes);
 lines.push(`browser tests took ${Math.round((Date.now() - began) / 1000)} s`);
 console.log('\n' + lines.join('\n'));
 

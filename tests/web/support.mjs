@@ -11,7 +11,7 @@ import {inflateSync} from 'node:zlib';
 import assert from 'node:assert/strict';
 import {after, before} from 'node:test';
 import {serveChild} from '../../tools/web/serve_child.mjs';
-import {ENGINE} from './engines.mjs';
+import {ENGINE, adopt} from './engines.mjs';
 
 export {ENGINE};
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
@@ -140,7 +140,7 @@ export async function inContext(browser, body) {
 // document's: a reload starts them again.
 export class Game {
   constructor(tab) {
-    this.tab = tab;
+    this.tab = adopt(tab); // a puppeteer Page is taken too
     this.records = [];
     this.waiters = [];
     this.document = null;
@@ -151,7 +151,7 @@ export class Game {
 
   // A new tab on `screen`; `init` (which needs 'script-first') runs in it before any of its scripts.
   static async open(browser, url, {screen = PHONE, init = null} = {}) {
-    return new Game(await browser.open(url, {screen, init}));
+    return new Game(await adopt(browser).open(url, {screen, init}));
   }
 
   get errors() {
