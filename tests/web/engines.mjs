@@ -6,8 +6,8 @@
 //   gecko     Debian's firefox-esr, headless, driven by puppeteer-core over WebDriver BiDi; no WebGL
 //             there, so the game draws with SDL's software renderer
 //   webkit    WebKitGTK's MiniBrowser driven by WebKitWebDriver over classic WebDriver (plain HTTP), in
-//             the X server DISPLAY names (tests/web/run starts Xvfb), GDK_SCALE=3 for the phone's
-//             pixel ratio; WebGL on Mesa's software GL
+//             the X server DISPLAY names (tests/web/run starts Xvfb), GDK_SCALE the pixel ratio (the
+//             phone's 3 unless the launch asks for another); WebGL on Mesa's software GL
 //
 // UNDERTOW_ENGINE chooses (default chromium). What an engine cannot do is in its `cannot` table, each
 // with the reason; a test or step that needs it is skipped under that name (support.mjs `needs`).
@@ -325,12 +325,10 @@ class WebDriverTab {
   }
 
   async sample(from) {
-    const got = await this.evaluate((n, catcher) => {
-      if (!window.undertowTestErrors) (0, eval)('(' + catcher + ')')();
-      return {document: performance.timeOrigin, lines: (window.undertowTrace || []).slice(n),
-        errors: window.undertowTestErrors.splice(0)};
-    }, from, String(catchErrors));
-    this.errors.push(...got.errors);
+    const got = await this.evaluate((n) => ({document: performance.timeOrigin, lines: (window.undertowTrace || []).slice(n),
+      errors: window.undertowTestErrors ? window.undertowTestErrors.splice(0) : null}), from);
+    if (got.errors === null) await this.loaded(); // a load the driver did not make (the page's own reload)
+    else this.errors.push(...got.errors);
     return got;
   }
 

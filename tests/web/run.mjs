@@ -29,8 +29,16 @@ const files = asked.length > 0 ? asked : FILES;
 const engines = (process.env.UNDERTOW_ENGINES || 'chromium webkit gecko').split(/[\s,]+/).filter(Boolean);
 const scratch = mkdtempSync(path.join(tmpdir(), 'undertow-web-run-'));
 const services = [];
+const groups = new Set(); // the running files' process groups
 
 function stopServices() {
+  for (const pid of groups) {
+    try {
+      process.kill(-pid, 'SIGKILL');
+    } catch {
+      // gone already
+    }
+  }
   for (const child of services.splice(0)) if (child.exitCode === null) child.kill('SIGTERM');
   rmSync(scratch, {recursive: true, force: true});
 }
@@ -89,17 +97,29 @@ function runFile(file, engine, env) {
   return new Promise((resolve) => {
     const child = spawn(process.execPath, ['--test', '--test-reporter=spec', '--test-reporter-destination=stdout',
       `--test-reporter=${path.join(HERE, 'reporter.mjs')}`, `--test-reporter-destination=${results}`, file],
-    {cwd: HERE, stdio: ['ignore', 'pipe', 'pipe'], env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine,
+    {cwd: HERE, stdio: ['ignore', 'pipe', 'pipe'], detached: true, env: {...env, UNDERTOW_ENGINE: engine === 'none' ? 'chromium' : engine,
       ...(engine === 'webkit' ? {DISPLAY: display} : {})}});
+    // The file's process group, with whatever it left behind (a WebKit driver and its browser when a
+    // test died), ends with the file.
+    groups.add(child.pid);
+    const endGroup = () => {
+      groups.delete(child.pid);
+      try {
+        process.kill(-child.pid, 'SIGKILL');
+      } catch {
+        // gone already
+      }
+    };
     const said = [];
     child.stdout.on('data', (chunk) => said.push(chunk));
     child.stderr.on('data', (chunk) => said.push(chunk));
     const timer = setTimeout(() => {
       console.log(`tests/web/run: ${file} in ${engine} took over ${FILE_LIMIT_MS / 60000} minutes; stopped`);
-      child.kill('SIGKILL');
+      endGroup();
     }, FILE_LIMIT_MS);
     child.on('close', (code) => {
       clearTimeout(timer);
+      endGroup();
       process.stdout.write(`\n== ${file} in ${engine === 'none' ? 'no browser' : engine} (${Math.round((Date.now() - began) / 1000)} s)\n`);
       process.stdout.write(Buffer.concat(said));
       const events = existsSync(results) ? readFileSync(results, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l)) : [];
@@ -212,5 +232,9 @@ writeFileSync(path.join(ARTIFACTS, 'summary.json'), JSON.stringify([...byEngine]
   files: mine.map((r) => ({file: r.file, seconds: Math.round(r.ms / 100) / 10, counts: r.counts, suites: r.suites, skipped: r.skipped})),
 })), null, 2) + '\n');
 const failed = runs.some((r) => r.code !== 0);
+// The servers gone before the runner is.
+const ending = services.filter((child) => child.exitCode === null && child.signalCode === null)
+  .map((child) => new Promise((resolve) => child.once('exit', resolve)));
 stopServices();
+await Promise.race([Promise.all(ending), new Promise((resolve) => setTimeout(resolve, 5000))]);
 process.exit(failed ? 1 : 0);
