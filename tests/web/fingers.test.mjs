@@ -22,7 +22,8 @@ describe('two fingers on the end-of-run panel', () => {
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStart', {timeout: 10000});
     const cdp = await game.page.createCDPSession();
-    const first = {x: SPOT.surface[0], y: SPOT.surface[1], id: 1};
+    const [surfaceX, surfaceY] = await game.at(SPOT.surface);
+    const first = {x: surfaceX, y: surfaceY, id: 1};
     const second = {x: AGAIN[0], y: AGAIN[1], id: 2};
     // touchStart lists every point down after it; touchEnd lists the points that lift.
     const touch = (type, touchPoints) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints});
@@ -43,7 +44,7 @@ describe('two fingers on the end-of-run panel', () => {
       await game.event('GameManager.OnGameStart', {from: tapped, timeout: 5000});
       await game.panel(end.name, false, {from: tapped, timeout: 5000});
     }
-    game.assertNoErrors();
-    await game.page.close();
+    await game.assertNoErrors();
+    await game.close();
   });
 });

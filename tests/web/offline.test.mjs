@@ -7,7 +7,7 @@ import {execFileSync} from 'node:child_process';
 import {appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
-import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveAndLaunch, serveSite} from './support.mjs';
+import {Game, ROOT, SITE, SPOT, dropProfile, launch, newProfile, serveAndLaunch, serveSite, step} from './support.mjs';
 
 function buildHash(site) {
   return /const BUILD = \{"files": \{.*?\}, "hash": "([0-9a-f]+)"\}/.exec(readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
@@ -15,7 +15,7 @@ function buildHash(site) {
 
 // The page's worker is active and has put every file of its build into the cache.
 async function offlineCopyReady(game) {
-  return game.page.evaluate(async () => {
+  return game.evaluate(async () => {
     const registration = await navigator.serviceWorker.ready;
     const worker = registration.active;
     if (worker.state !== 'activated') {
@@ -30,22 +30,28 @@ describe('offline', () => {
   let browser;
   serveAndLaunch((up) => ({server, browser} = up));
 
-  it('starts the game with the network off after one visit', async () => {
+  it('starts the game with the server gone, and with the network off, after one visit', async (t) => {
     const url = server.url + '?trace=1&seed=1';
-    const first = await Game.open(browser, url);
-    await first.ready();
-    const caches = await offlineCopyReady(first);
+    const game = await Game.open(browser, url);
+    await game.ready();
+    const caches = await offlineCopyReady(game);
     assert.deepEqual(caches, ['undertow:/:' + buildHash(SITE)]);
     await server.stop();
-    await first.page.setOfflineMode(true);
-    const game = new Game(first.page);
-    await first.page.reload({waitUntil: 'load'});
-    await game.ready();
-    assert.ok(await first.page.evaluate(() => navigator.serviceWorker.controller !== null), 'answered by the worker');
-    await game.tap(SPOT.play);
-    await game.event('GameManager.OnGameStart', {timeout: 10000});
-    game.assertNoErrors();
-    await first.page.close();
+    const playsAgain = async () => {
+      await game.reload();
+      await game.ready();
+      assert.ok(await game.evaluate(() => navigator.serviceWorker.controller !== null), 'answered by the worker');
+      const from = game.records.length;
+      await game.tap(SPOT.play);
+      await game.event('GameManager.OnGameStart', {from, timeout: 10000});
+      await game.assertNoErrors();
+    };
+    await step(t, 'with the server stopped', [], playsAgain);
+    await step(t, 'with the network off as well', ['offline'], async () => {
+      await game.tab.setOffline(true);
+      await playsAgain();
+    });
+    await game.close();
   });
 });
 
@@ -90,33 +96,36 @@ describe('updates', () => {
     try {
       const second = await Game.open(browser, url);
       await second.ready();
-      const seen = await second.page.evaluate(async () => {
+      const seen = await second.evaluate(async () => {
         const registration = await navigator.serviceWorker.getRegistration();
         await registration.update().catch(() => {});
-        await new Promise((resolve) => setTimeout(resolve, 1500));
+        // The update check and B's install take their time on a slow machine.
+        for (let i = 0; i < 60 && !registration.waiting && !registration.installing; ++i) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+        }
         const script = await (await fetch('undertow.js')).text();
         return {fromB: script.includes('// build B'), waiting: Boolean(registration.waiting || registration.installing)};
       });
       assert.equal(seen.fromB, false, 'a page opened while a page of build A is open gets build A whole');
       assert.ok(seen.waiting, 'build B waits');
-      second.assertNoErrors();
-      old.assertNoErrors();
-      await second.page.close();
-      await old.page.close();
+      await second.assertNoErrors();
+      await old.assertNoErrors();
+      await second.close();
+      await old.close();
 
       // No page of A left: the next visit is build B, and A's copy is gone.
       const next = await Game.open(browser, url);
       await next.ready();
       let state = null;
       for (let i = 0; i < 5; ++i) {
-        state = await next.page.evaluate(async () => ({
+        state = await next.evaluate(async () => ({
           fromB: (await (await fetch('undertow.js')).text()).includes('// build B'),
           caches: await caches.keys(),
           controlled: navigator.serviceWorker.controller !== null,
         }));
         if (state.fromB && state.controlled) break;
-        await next.page.reload({waitUntil: 'load'});
-        await new Game(next.page).ready().catch(() => {});
+        await next.reload();
+        await next.ready().catch(() => {});
       }
       assert.ok(state.fromB && state.controlled, 'build B once build A has no page: ' + JSON.stringify(state));
       assert.deepEqual(state.caches, ['undertow:/:' + hashB]);

@@ -25,7 +25,7 @@ function sha256(text) {
 describe('the server', () => {
   let server;
   before(async () => {
-    server = await serveSite(SITE, ['--idle-timeout', '1']);
+    server = await serveSite(SITE, {args: ['--idle-timeout', '1']});
   });
   after(async () => server?.stop());
 
@@ -150,7 +150,7 @@ describe('the page under the server\'s policy', () => {
       });
       assert.ok(cached > 0, 'the worker fetched the build into its cache');
       assert.deepEqual(await game.page.evaluate(() => window.undertowViolations), []);
-      game.assertNoErrors();
+      await game.assertNoErrors();
 
       // Framed by another page: refused.
       const framer = await context.newPage();

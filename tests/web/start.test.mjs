@@ -64,8 +64,8 @@ describe('the first start', () => {
     const tasks = (await game.page.evaluate(() => window.undertowTestTasks)).filter(([start]) => start < startScreen);
     const longest = Math.max(0, ...tasks.map(([, ms]) => ms));
     assert.ok(longest < 150, 'tasks before the start screen: ' + tasks.map(([s, ms]) => `${Math.round(s)}: ${Math.round(ms)} ms`).join(', '));
-    game.assertNoErrors();
-    await game.page.close();
+    await game.assertNoErrors();
+    await game.close();
   });
 
   it('plays the loops after the first tap once their clips come, and a sounds pack that never comes is one clear fault', async () => {
@@ -102,7 +102,7 @@ describe('the first start', () => {
         await page.waitForFunction(() => Object.values(AL.currentCtx.sources).filter((s) => s.state === 0x1012).length >= 2,
           {timeout: 10000}).catch(() => {});
         assert.ok(await playingSources(game) >= 2, 'the run\'s music and the water play once their clips are in');
-        game.assertNoErrors();
+        await game.assertNoErrors();
       } else {
         const fault = await page.waitForFunction(() => !document.getElementById('fault').hidden &&
           document.getElementById('fault-text').textContent, {timeout: 30000}).then((h) => h.jsonValue());
@@ -138,8 +138,8 @@ describe('the first start', () => {
         await sleep(1500); // the title's entrance settles
         await game.screenshot(OUT, `ratio-${c.ratio}`);
       }
-      game.assertNoErrors();
-      await game.page.close();
+      await game.assertNoErrors();
+      await game.close();
     }
   });
 
@@ -168,7 +168,7 @@ describe('the first start', () => {
     const from = game.records.length;
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStart', {from, timeout: 10000});
-    game.assertNoErrors();
-    await game.page.close();
+    await game.assertNoErrors();
+    await game.close();
   });
 });

@@ -81,6 +81,7 @@ describe('the tab killed or closed during purchases', () => {
         const crashed = new Promise((resolve) => game.page.once('error', resolve));
         cdp.send('Page.crash').catch(() => {}); // never answered: the renderer dies with it
         await Promise.race([crashed, sleep(5000)]);
+        game.stopped = true; // its trace is read no more
         await Promise.race([game.page.close().catch(() => {}), sleep(5000)]);
         return seen ? seen.value : null;
       });
@@ -99,6 +100,7 @@ describe('the tab killed or closed during purchases', () => {
         const from = game.records.length;
         await game.tap(SPOT.grant);
         const record = await game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal', {from, timeout: 5000});
+        game.stopped = true;
         await game.page.close({runBeforeUnload: false});
         return record.value;
       });

@@ -2,7 +2,7 @@
 // reload and after the browser is closed and started again on the same profile.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, SPOT, artifactDir, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, SPOT, artifactDir, dropProfile, launch, needs, newProfile, serveSite, sleep} from './support.mjs';
 
 const OUT = artifactDir('store');
 const SETTINGS = '/undertow/settings.json';
@@ -41,6 +41,7 @@ describe('progress in the browser', () => {
   let server;
   let profile;
   let browser;
+  let game; // the first tab, open from the first test on
   before(async () => {
     server = await serveSite();
     profile = newProfile();
@@ -53,7 +54,7 @@ describe('progress in the browser', () => {
 
   it('keeps a purchase in IndexedDB', async () => {
     browser = await launch(profile);
-    const game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
+    game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
     await game.ready();
     const from = game.records.length;
     await game.tap(SPOT.grant);
@@ -67,38 +68,35 @@ describe('progress in the browser', () => {
     assert.equal(settings.CoinsTotal, 500, 'the grant less the price');
     await sleep(500);
     await game.screenshot(OUT, 'web-shop');
-    game.assertNoErrors();
+    await game.assertNoErrors();
   });
 
   it('has the purchase after a reload', async () => {
-    const [page] = (await browser.pages()).filter((p) => p.url().startsWith(server.url));
-    const game = new Game(page);
-    await page.reload({waitUntil: 'load'});
+    await game.reload();
     await game.ready();
     const settings = await storedSettings(game, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500);
     assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
     await game.screenshot(OUT, 'shop-after-reload');
-    game.assertNoErrors();
+    await game.assertNoErrors();
   });
 
-  it('has the purchase after the browser is closed and started again', async () => {
+  it('has the purchase after the browser is closed and started again', needs('restart'), async () => {
     await browser.close();
     browser = await launch(profile);
-    const game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
+    game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
     await game.ready();
     const settings = await storedSettings(game, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500);
     assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
     await game.screenshot(OUT, 'shop-after-restart');
-    game.assertNoErrors();
+    await game.assertNoErrors();
   });
 
   it('keeps nothing from a second tab, which neither loses nor overwrites the first one\'s progress', async () => {
-    const [first] = (await browser.pages()).filter((p) => p.url().startsWith(server.url));
     const second = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
     await second.ready();
-    assert.match(await second.page.$eval('#note', (e) => (e.hidden ? '' : e.textContent)), /open in another tab/);
+    assert.match(await second.text('#note'), /open in another tab/);
     const from = second.records.length;
     await second.tap(SPOT.grant);
     await second.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= 1500,
@@ -106,8 +104,8 @@ describe('progress in the browser', () => {
     await sleep(2000);
     const settings = await storedSettings(second, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500, 'the second tab wrote nothing to IndexedDB');
-    second.assertNoErrors();
-    await second.page.close();
-    assert.ok(first, 'the first tab is still open');
+    await second.assertNoErrors();
+    await second.close();
+    assert.ok(!(await game.evaluate(() => window.Module.arguments)).includes('--store-read-only'), 'the first tab still owns the store');
   });
 });

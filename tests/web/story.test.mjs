@@ -20,7 +20,8 @@ const SEED = 5;
 // counted from the run's start (the run starts in a different step in each, as real time decides when the
 // play button is pressed). Records of one step are told in a fixed order: contacts reported in the same
 // step may come in either order, since Box2D's pairs follow which frame put a segment back in play. The
-// score's tick is left out: which frame draws it is the frames' business.
+// score's tick is left out: which frame draws it is the frames' business; so is the browser's drawing
+// buffer ('pixels', which a slow browser lowers).
 const story = (records) => {
   const start = records.findIndex((r) => r.t === 'event' && r.name === 'MenuManager.OnStartMenu');
   const play = records.findIndex((r) => r.t === 'event' && r.name === 'GameManager.OnGameStart');
@@ -30,8 +31,9 @@ const story = (records) => {
     const {f, s, ...rest} = record;
     return JSON.stringify({step, ...rest}, ['step', ...Object.keys(rest).sort()]);
   };
-  const menu = records.slice(start, play).map((r) => told(r, 'menu'));
-  const run = records.slice(play, stop + 1).filter((r) => r.t !== 'score').map((r) => told(r, r.s - records[play].s));
+  const kept = (r) => r.t !== 'score' && r.t !== 'pixels';
+  const menu = records.slice(start, play).filter((r) => r.t !== 'pixels').map((r) => told(r, 'menu'));
+  const run = records.slice(play, stop + 1).filter(kept).map((r) => told(r, r.s - records[play].s));
   const bySteps = new Map();
   for (const line of run) {
     const step = JSON.parse(line).step;
@@ -54,19 +56,21 @@ describe('the same story in the browser and on the desktop', {skip: !existsSync(
   });
 
   it('plays a run without touches to the same end, record for record, and the death buzzes the phone', async () => {
-    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`, {init: () => {
+    const game = await Game.open(browser, `${server.url}?trace=1&seed=${SEED}`);
+    await game.ready();
+    // The phone's vibrator, as the run's end will find it.
+    await game.evaluate(() => {
       window.undertowTestBuzzes = [];
       navigator.vibrate = (pattern) => {
         window.undertowTestBuzzes.push(pattern);
         return true;
       };
-    }});
-    await game.ready();
+    });
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStop', {timeout: 90000});
-    game.assertNoErrors();
+    await game.assertNoErrors();
     // Sound is on (the default): the death is felt, once, for a fifth of a second.
-    assert.deepEqual(await game.page.evaluate(() => window.undertowTestBuzzes), [200]);
+    assert.deepEqual(await game.evaluate(() => window.undertowTestBuzzes), [200]);
 
     const script = path.join(work, 'story.txt');
     writeFileSync(script, 'until event MenuManager.OnStartMenu\nframes 30\nclick action LoadPlayMenu\n' +
@@ -80,6 +84,6 @@ describe('the same story in the browser and on the desktop', {skip: !existsSync(
     const onDesktop = story(desktop);
     assert.ok(onDesktop.some((r) => r.includes('"segment"')), 'the run drew segments');
     assert.deepEqual(inBrowser, onDesktop);
-    await game.page.close();
+    await game.close();
   });
 });

@@ -1,16 +1,19 @@
-// What every browser test stands on: the site served by tools/web/serve.mjs on a free 127.0.0.1 port,
-// Debian's chromium (CHROMIUM or on PATH) driven by puppeteer-core, a phone's screen, the game's trace
-// read from the console, and the rule that nothing logs an error.
-import {existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, copyFileSync} from 'node:fs';
+// What every browser test stands on: the site served by tools/web/serve.mjs on a free 127.0.0.1 port
+// (behind a small proxy where a test answers some requests itself), the engine UNDERTOW_ENGINE names
+// (engines.mjs) on a phone's screen, the game's trace read from the page's own buffer, and the rule that
+// nothing logs an error.
+import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {createServer, request} from 'node:http';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 import assert from 'node:assert/strict';
 import {after, before} from 'node:test';
-import puppeteer from 'puppeteer-core';
 import {serveChild} from '../../tools/web/serve_child.mjs';
+import {ENGINE, adopt} from './engines.mjs';
 
+export {ENGINE};
 export const HERE = path.dirname(fileURLToPath(import.meta.url));
 export const ROOT = path.resolve(HERE, '../..');
 export const SITE = path.resolve(ROOT, process.env.UNDERTOW_SITE || 'build-web/site');
@@ -20,52 +23,87 @@ export const ARTIFACTS = path.resolve(ROOT, process.env.UNDERTOW_WEB_ARTIFACTS |
 export const PHONE = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true};
 export const UPRIGHT = {...PHONE, width: 390, height: 844, isLandscape: false};
 
-// Where the game's buttons are on the 844x390 phone (CSS pixels; read off headless screenshots of the
-// game at that size, where the view fills the screen).
+// Where the game's buttons are, as fractions of the page's width and height (read off headless
+// screenshots of the game at 844x390, where the view fills the screen): a page that grows, as in
+// fullscreen, keeps its taps on the buttons.
+const at = (x, y) => [x / 844, y / 390];
 export const SPOT = {
-  play: [421, 215],       // start screen, the big round button
-  grant: [806, 193],      // start screen with --dev: the developer coin button
-  shop: [796, 342],       // start screen, bottom right: the shop
-  leafBuy0: [293, 149],   // leaf shop, first card's price button (Seagrass, 500)
-  pause: [804, 38],       // in a run, top right
-  resume: [421, 201],     // pause panel, the big button
-  surface: [421, 300],    // anywhere on the water: a held touch swims up
+  play: at(421, 215),       // start screen, the big round button
+  grant: at(806, 193),      // start screen with --dev: the developer coin button
+  shop: at(796, 342),       // start screen, bottom right: the shop
+  leafBuy0: at(293, 149),   // leaf shop, first card's price button (Seagrass, 500)
+  pause: at(804, 38),       // in a run, top right
+  resume: at(421, 201),     // pause panel, the big button
+  surface: at(421, 300),    // anywhere on the water: a held touch swims up
+  water: at(211, 234),      // start screen, open water left of the play button: no button there
 };
 
-export function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const candidate = path.join(dir, name);
-      if (dir && existsSync(candidate)) return candidate;
-    }
-  }
-  return '/usr/bin/chromium';
+// For a test or step that needs abilities the engine may lack: node:test options that skip it, naming
+// what is missing and why, or none.
+export function needs(...abilities) {
+  const missing = abilities.filter((a) => !ENGINE.has(a));
+  return missing.length === 0 ? {} : {skip: `${ENGINE.name} cannot: ` + missing.map((a) => `${a} (${ENGINE.cannot[a]})`).join('; ')};
+}
+
+// A step inside a test (a subtest), run or skipped by name when the engine lacks what it needs.
+export function step(t, name, abilities, body) {
+  return t.test(name, needs(...abilities), body);
 }
 
 export function artifactDir(name) {
-  const dir = path.join(ARTIFACTS, name);
+  const dir = path.join(ARTIFACTS, ENGINE.name, name);
   mkdirSync(dir, {recursive: true});
   return dir;
 }
 
 // ---- the server ------------------------------------------------------------------------------------
-export async function serveSite(site = SITE, extraArguments = []) {
+// The site served; with `answer`, each request's path is first shown to it, and it may refuse the
+// request (a dropped connection, as a network that fails) or answer {status, type, body} itself.
+// `args`: more of tools/web/serve.mjs's options; `answer`: see below.
+export async function serveSite(site = SITE, {answer = null, args = []} = {}) {
   assert.ok(existsSync(path.join(site, 'index.html')), `no site at ${site} (tools/web/make_site writes one)`);
-  return serveChild(site, extraArguments);
+  const server = await serveChild(site, args);
+  if (!answer) return server;
+  const upstream = new URL(server.url);
+  const proxy = createServer((incoming, outgoing) => {
+    const decision = answer(new URL(incoming.url, server.url).pathname);
+    if (decision === 'refuse') {
+      incoming.socket.destroy();
+    } else if (decision) {
+      outgoing.writeHead(decision.status || 200, {'content-type': decision.type, 'cache-control': 'no-cache'});
+      outgoing.end(decision.body);
+    } else {
+      const forward = request({host: upstream.hostname, port: upstream.port, path: incoming.url,
+        method: incoming.method, headers: incoming.headers}, (answered) => {
+        outgoing.writeHead(answered.statusCode, answered.headers);
+        answered.pipe(outgoing);
+      });
+      forward.on('error', () => incoming.socket.destroy());
+      incoming.pipe(forward);
+    }
+  });
+  await new Promise((resolve) => proxy.listen(0, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${proxy.address().port}/`,
+    async stop() {
+      proxy.closeAllConnections?.();
+      await new Promise((resolve) => proxy.close(resolve));
+      await server.stop();
+    },
+  };
 }
 
 // ---- the browser -----------------------------------------------------------------------------------
 // For one suite (call it inside describe): the site served, and a browser on a fresh profile, both up
 // before the suite's tests and gone after them; `use` receives {server, browser} once they are up.
-export function serveAndLaunch(use) {
+export function serveAndLaunch(use, options = {}) {
   let server;
   let profile;
   let browser;
   before(async () => {
     server = await serveSite();
     profile = newProfile();
-    browser = await launch(profile);
+    browser = await launch(profile, options);
     use({server, browser});
   });
   after(async () => {
@@ -80,70 +118,82 @@ export function newProfile() {
 }
 
 export function dropProfile(dir) {
-  rmSync(dir, {recursive: true, force: true});
+  if (dir) rmSync(dir, {recursive: true, force: true});
 }
 
-export async function launch(userDataDir) {
-  const args = [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--disable-quic',
-    // Headless chromium's screen is 800x600: in fullscreen (the page asks on the first tap) its window
-    // shrinks to that while the phone's emulated viewport stays 844 wide, and touches right of x=800
-    // fall outside the compositor's layer, arrive uncancelable and make SDL's preventDefault log a
-    // console error. A screen that holds the phone both ways round is what a phone has.
-    '--screen-info={1920x1920}',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
-  // More flags for an experiment, split at spaces, e.g. UNDERTOW_CHROMIUM_FLAGS='--enable-logging=stderr'.
-  args.push(...(process.env.UNDERTOW_CHROMIUM_FLAGS || '').split(' ').filter(Boolean));
-  return puppeteer.launch({
-    executablePath: chromiumPath(),
-    headless: true, // puppeteer 24: --headless=new
-    userDataDir,
-    args,
-    protocolTimeout: 120000,
-  });
+export function launch(profile, options = {}) {
+  return ENGINE.launch(profile, options);
+}
+
+// Runs `body(context)` in a context of its own (fresh storage, no worker or lock of another test).
+export async function inContext(browser, body) {
+  const context = await browser.newContext();
+  try {
+    return await body(context);
+  } finally {
+    await context.close();
+  }
 }
 
 // ---- the game in a page ----------------------------------------------------------------------------
-// A page of the game: trace records (console.log lines that parse as JSON objects), every console error
-// and page error, and waits on the trace.
+// A tab of the game: its trace records (read from the page's window.undertowTrace, which ?trace=1
+// fills), the tab's console and page errors, and waits on the trace. The records are the current
+// document's: a reload starts them again.
 export class Game {
-  constructor(page) {
-    this.page = page;
+  constructor(tab) {
+    this.tab = adopt(tab); // a puppeteer Page is taken too
     this.records = [];
-    this.errors = [];
-    this.infos = [];
     this.waiters = [];
-    page.on('console', (message) => {
-      const text = message.text();
-      if (message.type() === 'error') this.errors.push('console error: ' + text);
-      else if (message.type() === 'log' && text.startsWith('{')) {
-        let record = null;
-        try {
-          record = JSON.parse(text);
-        } catch {
-          // not a trace line
-        }
-        if (record && typeof record.t === 'string') this.addRecord(record);
-      } else if (message.type() === 'info') this.infos.push(text);
-    });
-    page.on('pageerror', (error) => this.errors.push('page error: ' + (error.message || error)));
+    this.document = null;
+    this.gone = new Set();
+    this.stopped = false;
+    this.reading = this.poll();
   }
 
-  // A new page on `screen`; `init` runs in it before any of its scripts (evaluateOnNewDocument).
+  // A new tab on `screen`; `init` (which needs 'script-first') runs in it before any of its scripts.
   static async open(browser, url, {screen = PHONE, init = null} = {}) {
-    const page = await browser.newPage();
-    await page.setViewport(screen);
-    if (init) await page.evaluateOnNewDocument(init);
-    const game = new Game(page);
-    await page.goto(url, {waitUntil: 'load'});
-    return game;
+    return new Game(await adopt(browser).open(url, {screen, init}));
+  }
+
+  get errors() {
+    return this.tab.errors;
+  }
+
+  // The page's console.info lines, where the engine can read its console (else none).
+  get infos() {
+    return this.tab.infos || [];
+  }
+
+  // The engine's own page object (puppeteer's Page) for a step only that engine can take, else null.
+  get page() {
+    return this.tab.page;
+  }
+
+  async poll() {
+    while (!this.stopped) {
+      await this.read().catch(() => {}); // a page between documents answers nothing for a moment
+      await new Promise((resolve) => setTimeout(resolve, 100).unref()); // keeps no finished test alive
+    }
+  }
+
+  async read() {
+    const sampled = await this.tab.sample(this.document === null ? 0 : this.records.length);
+    if (this.stopped || this.gone.has(sampled.document)) return;
+    if (sampled.document !== this.document) {
+      this.records = [];
+      this.document = sampled.document;
+      if (sampled.lines.length > 0) await this.read();
+      return;
+    }
+    for (const line of sampled.lines) {
+      let record = null;
+      try {
+        record = JSON.parse(line);
+      } catch {
+        // not a trace line
+      }
+      if (record && typeof record.t === 'string') this.addRecord(record);
+    }
   }
 
   addRecord(record) {
@@ -187,78 +237,180 @@ export class Game {
     return this.records.slice(from).some(match);
   }
 
+  evaluate(fn, ...args) {
+    return this.tab.evaluate(fn, ...args);
+  }
+
+  // Until `fn` (run in the page) returns something true; resolves with it.
+  async until(fn, {timeout = 10000, what = String(fn), args = []} = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+      const value = await this.tab.evaluate(fn, ...args).catch(() => null);
+      if (value) return value;
+      if (Date.now() > end) throw new Error(`not within ${timeout / 1000} s: ${what}`);
+      await sleep(100);
+    }
+  }
+
   // The game's start screen is up: its menu event is in the trace and the page's loader has gone.
   async ready(options = {}) {
-    await this.event('MenuManager.OnStartMenu', {timeout: 60000, ...options});
-    await this.page.waitForFunction(() => document.getElementById('loader').hidden, {timeout: 10000});
+    await this.event('MenuManager.OnStartMenu', {timeout: 60000, ...options}).catch(async (error) => {
+      const page = await this.tab.evaluate(() => ({url: location.href, shown: document.visibilityState,
+        loader: document.getElementById('loader-status')?.textContent,
+        fault: document.getElementById('fault')?.hidden === false ? document.getElementById('fault-text').textContent : null,
+      })).catch((e) => 'unreadable: ' + e.message);
+      throw new Error(error.message + '; the page: ' + JSON.stringify(page));
+    });
+    await this.until(() => document.getElementById('loader').hidden, {what: 'the loader hidden'});
     await this.frames(10);
   }
 
   // Waits for n animation frames of the page (the game draws one a frame).
   frames(n) {
-    return this.page.evaluate((count) => new Promise((resolve) => {
+    return this.tab.evaluate((count) => new Promise((resolve) => {
       const step = () => (count-- <= 0 ? resolve() : requestAnimationFrame(step));
       requestAnimationFrame(step);
     }), n);
   }
 
-  async tap([x, y]) {
-    await this.page.touchscreen.tap(x, y);
+  // A spot (fractions of the page) in CSS pixels of the page as it is now.
+  async at([fx, fy]) {
+    const [width, height] = await this.tab.evaluate(() => [innerWidth, innerHeight]);
+    return [fx * width, fy * height];
   }
 
-  async hold([x, y], ms) {
-    await this.page.touchscreen.touchStart(x, y);
-    await new Promise((resolve) => setTimeout(resolve, ms));
-    await this.page.touchscreen.touchEnd();
+  // A finger's tap where the engine has touch, else a mouse click (engines.mjs says which).
+  async tap(spot) {
+    await this.tab.touchAt(...(await this.at(spot)));
+  }
+
+  async click(spot) {
+    await this.tab.clickAt(...(await this.at(spot)));
+  }
+
+  // A finger (or the mouse button) held down at `spot` until release().
+  async press(spot) {
+    await this.tab.touchDown(...(await this.at(spot)));
+  }
+
+  release() {
+    return this.tab.touchUp();
+  }
+
+  async hold(spot, ms) {
+    await this.press(spot);
+    await sleep(ms);
+    await this.release();
+  }
+
+  // A click on the middle of the page's element `selector`.
+  async clickElement(selector) {
+    const [x, y] = await this.tab.evaluate((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return [r.x + r.width / 2, r.y + r.height / 2];
+    }, selector);
+    await this.tab.clickAt(x, y);
+  }
+
+  text(selector) {
+    return this.tab.evaluate((s) => {
+      const e = document.querySelector(s);
+      return e && !e.hidden ? e.textContent : null;
+    }, selector);
+  }
+
+  // The page anew; the records start again with the new document.
+  async reload() {
+    this.gone.add(this.document);
+    await this.tab.reload();
+    this.records = [];
+    this.document = null;
+  }
+
+  hide() {
+    return this.tab.hide();
+  }
+
+  show() {
+    return this.tab.show();
+  }
+
+  setScreen(screen) {
+    return this.tab.setScreen(screen);
   }
 
   async screenshot(dir, name) {
     const file = path.join(dir, name + '.png');
-    await this.page.screenshot({path: file});
-    if (process.env.UNDERTOW_WEB_SCREENSHOTS === '1' && name.startsWith('web-')) {
+    const png = await this.tab.screenshot();
+    writeFileSync(file, png);
+    if (process.env.UNDERTOW_WEB_SCREENSHOTS === '1' && name.startsWith('web-') && ENGINE.name === 'chromium') {
       const docs = path.join(ROOT, 'docs/screenshots');
       mkdirSync(docs, {recursive: true});
-      copyFileSync(file, path.join(docs, name + '.png'));
+      writeFileSync(path.join(docs, name + '.png'), png);
     }
     return file;
+  }
+
+  async picture(dir, name) {
+    return decodePng(readFileSync(await this.screenshot(dir, name)));
+  }
+
+  // The state of the game's sound (emscripten's OpenAL keeps its AudioContext in the global AL).
+  sound() {
+    return this.tab.evaluate(() => (window.AL && AL.currentCtx ? AL.currentCtx.audioCtx.state : null));
   }
 
   // What the store folder holds in IndexedDB (IDBFS's database for /undertow: named "/undertow" by
   // emscripten 3.1.6, "EM_FS_/undertow" by later ones), as text by path.
   storeFiles() {
-    return this.page.evaluate(async () => {
+    return this.tab.evaluate(async () => {
       const names = (await indexedDB.databases()).map((d) => d.name);
       const name = ['/undertow', 'EM_FS_/undertow'].find((n) => names.includes(n));
-      return name ? {name} : null;
-    }).then((found) => (found === null ? {} : this.page.evaluate((name) => new Promise((resolve, reject) => {
-      const open = indexedDB.open(name);
-      open.onerror = () => reject(new Error('cannot open IDBFS database'));
-      open.onsuccess = () => {
-        const db = open.result;
-        if (!db.objectStoreNames.contains('FILE_DATA')) {
-          db.close();
-          resolve({});
-          return;
-        }
-        const files = {};
-        const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
-        cursor.onsuccess = () => {
-          const c = cursor.result;
-          if (!c) {
+      if (!name) return {};
+      return new Promise((resolve, reject) => {
+        const open = indexedDB.open(name);
+        open.onerror = () => reject(new Error('cannot open IDBFS database'));
+        open.onsuccess = () => {
+          const db = open.result;
+          if (!db.objectStoreNames.contains('FILE_DATA')) {
             db.close();
-            resolve(files);
+            resolve({});
             return;
           }
-          if (c.value && c.value.contents) files[c.key] = new TextDecoder().decode(c.value.contents);
-          c.continue();
+          const files = {};
+          const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
+          cursor.onsuccess = () => {
+            const c = cursor.result;
+            if (!c) {
+              db.close();
+              resolve(files);
+              return;
+            }
+            if (c.value && c.value.contents) files[c.key] = new TextDecoder().decode(c.value.contents);
+            c.continue();
+          };
+          cursor.onerror = () => reject(new Error('cannot read IDBFS database'));
         };
-        cursor.onerror = () => reject(new Error('cannot read IDBFS database'));
-      };
-    }), found.name)));
+      });
+    });
   }
 
-  assertNoErrors() {
-    assert.deepEqual(this.errors, [], 'the page logged errors');
+  // The names of the page's caches (the service worker's offline copies).
+  caches() {
+    return this.tab.evaluate(() => caches.keys());
+  }
+
+  // No console error or page error so far, but those `expected` matches (in an engine without a
+  // readable console: none since the driver's first script after each load).
+  async assertNoErrors(expected = null) {
+    await this.read().catch(() => {});
+    assert.deepEqual(this.errors.filter((e) => !expected || !expected.test(e)), [], 'the page logged errors');
+  }
+
+  async close() {
+    this.stopped = true;
+    await this.reading;
+    await this.tab.close();
   }
 }
 
@@ -363,4 +515,6 @@ export function writeJson(file, value) {
   writeFileSync(file, JSON.stringify(value, null, 2) + '\n');
 }
 
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+export function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}

@@ -2,8 +2,7 @@
 // instead of a squeezed game, and goes on when the phone is turned sideways again.
 import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {readFileSync} from 'node:fs';
-import {Game, PHONE, UPRIGHT, artifactDir, decodePng, pixel, serveAndLaunch, sleep} from './support.mjs';
+import {Game, PHONE, UPRIGHT, artifactDir, pixel, serveAndLaunch, sleep} from './support.mjs';
 
 const OUT = artifactDir('upright');
 const TURN = /turn|rotate|portrait|upright|orientation/i; // the panel's name, whichever the game chose
@@ -19,12 +18,12 @@ describe('a phone held upright', () => {
   it('shows the turn-your-phone picture', async (t) => {
     game = await Game.open(browser, server.url + '?trace=1&seed=1', {screen: UPRIGHT});
     // The game's loading runs as usual; the picture is a panel over it.
-    await game.page.waitForFunction(() => document.getElementById('loader').hidden, {timeout: 60000});
+    await game.until(() => document.getElementById('loader').hidden, {timeout: 60000, what: 'the loader hidden'});
     shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
       {timeout: 15000, what: 'a turn-your-phone panel'}).catch(() => null);
     await sleep(500);
-    const image = decodePng(readFileSync(await game.screenshot(OUT, 'upright')));
-    game.assertNoErrors();
+    const image = await game.picture(OUT, 'upright');
+    await game.assertNoErrors();
     if (!shown) {
       t.todo('the game traces no turn-your-phone panel yet (no {"t":"panel","name":/turn|rotate|portrait/,"active":true} '
         + 'record on a 390x844 canvas); screenshot in ' + OUT);
@@ -45,11 +44,11 @@ describe('a phone held upright', () => {
       return;
     }
     const from = game.records.length;
-    await game.page.setViewport(PHONE);
+    await game.setScreen(PHONE);
     await game.waitFor((r) => r.t === 'panel' && r.name === shown.name && r.active === false,
       {from, timeout: 10000, what: `panel ${shown.name} hidden once sideways`});
     await sleep(1500);
-    const image = decodePng(readFileSync(await game.screenshot(OUT, 'turned-back')));
+    const image = await game.picture(OUT, 'turned-back');
     // Laid out again for the wide screen: the sea reaches the left edge, as on a phone opened sideways
     // (the sky's #8fd3ff, red 143, showing down to the floor there means a world placed for the
     // narrow view).
@@ -57,6 +56,6 @@ describe('a phone held upright', () => {
       const [r, g, b] = pixel(image, 30, image.height * share);
       assert.ok(r < 120, `water at the left edge, ${Math.round(share * 100)} % down: rgb(${r}, ${g}, ${b}) (see ${OUT}/turned-back.png)`);
     }
-    game.assertNoErrors();
+    await game.assertNoErrors();
   });
 });

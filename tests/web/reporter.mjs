@@ -1,0 +1,17 @@
+// A node:test reporter for tests/web/run: one JSON line per finished test or suite (its name, depth,
+// outcome and skip reason), which run.mjs adds up per engine. The spec reporter prints beside it.
+export default async function* results(source) {
+  for await (const event of source) {
+    if (event.type !== 'test:pass' && event.type !== 'test:fail') continue;
+    const data = event.data;
+    const skip = data.skip === undefined || data.skip === false ? null : data.skip === true ? '' : String(data.skip);
+    yield JSON.stringify({
+      name: data.name,
+      nesting: data.nesting,
+      suite: data.details?.type === 'suite',
+      outcome: event.type === 'test:fail' ? 'fail' : skip !== null ? 'skip' : data.todo ? 'todo' : 'pass',
+      skip,
+      ms: Math.round(data.details?.duration_ms || 0),
+    }) + '\n';
+  }
+}
