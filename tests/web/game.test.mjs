@@ -25,7 +25,9 @@ function refuseWebGL() {
 const canvasFacts = () => {
   const c = document.getElementById('canvas');
   const soft = !c.getContext('webgl2') && !c.getContext('webgl');
-  const scale = soft ? 1 : Math.min(devicePixelRatio, 2);
+  // The page lowers the ratio when frames keep missing their budget (a loaded machine), and traces it.
+  const dropped = (window.undertowTrace || []).filter((line) => line.includes('"t":"pixels"')).pop();
+  const scale = soft ? 1 : dropped ? JSON.parse(dropped).ratio : Math.min(devicePixelRatio, 2);
   return {width: c.width, height: c.height, wanted: [Math.round(c.clientWidth * scale), Math.round(c.clientHeight * scale)],
     soft, page: [innerWidth, innerHeight]};
 };
@@ -40,9 +42,17 @@ describe('the game on a phone', () => {
     game = await Game.open(browser, server.url + '?trace=1&seed=1');
     await game.ready();
     await sleep(1500); // the title's entrance settles
-    const image = await game.picture(OUT, 'web-start');
+    // A frame whose drawing buffer was just resized (the ratio lowered on a loaded machine) may be taken
+    // before the game has drawn it: a few tries.
+    let image;
+    let spread;
+    for (let tries = 0; tries < 5; ++tries) {
+      image = await game.picture(OUT, 'web-start');
+      spread = colourSpread(image);
+      if (spread.colours > 150) break;
+      await sleep(500);
+    }
     assert.deepEqual([image.width, image.height], [PHONE.width * 3, PHONE.height * 3]);
-    const spread = colourSpread(image);
     assert.ok(spread.colours > 150, `a drawn screen has many colours, this one ${spread.colours}`);
     assert.ok(spread.commonest < 0.5, `no one colour covers half the screen (${(spread.commonest * 100).toFixed(0)} %)`);
     // The canvas's pixels have the canvas's shape...
