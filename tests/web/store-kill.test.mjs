@@ -97,14 +97,16 @@ describe('the tab killed or closed during purchases', () => {
     let lost = 0;
     for (let i = 0; i < ROUNDS; ++i) {
       const {last, stored} = await round(async (game) => {
-        const from = game.records.length;
+        // The trace is read from the page a few times a second: the grants before this one are all in first.
+        await sleep(400);
+        const before = Math.max(0, ...game.records.filter((r) => r.t === 'store' && r.key === 'CoinsTotal').map((r) => r.value));
         await game.tap(SPOT.grant);
-        const record = await game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal', {from, timeout: 5000});
+        const record = await game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value > before, {timeout: 5000});
         game.stopped = true;
         await game.page.close({runBeforeUnload: false});
         return record.value;
       });
-      if (stored !== last) lost += 1;
+      if (stored === null || stored < last) lost += 1;
     }
     console.info(`closed 0 ms after a grant: ${lost} of ${ROUNDS} lost`);
     assert.equal(lost, 0, `${lost} of ${ROUNDS} grants lost`);
