@@ -1,5 +1,5 @@
 // A node:test reporter for tests/web/run: one JSON line per finished test or suite (its name, depth,
-// outcome and skip reason), which run.mjs adds up per engine. The spec reporter prints beside it.
+// outcome and skip reason), which run.mjs adds up per engine. Node's own readable reporter prints beside it.
 export default async function* results(source) {
   for await (const event of source) {
     if (event.type !== 'test:pass' && event.type !== 'test:fail') continue;
