@@ -1,11 +1,11 @@
 // The store and the offline copy against what players and pages do to them: two tabs closed or hidden in
 // either order, a waiting tab taking over, every bad store file of the desktop's table, a damaged file in
 // the worker's cache, a file damaged on the host, storage that is full.
-import {after, afterEach, before, describe, it} from 'node:test';
+import {afterEach, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {Game, ROOT, SPOT, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, ROOT, SPOT, readStoreInPage, serveAndLaunch, sleep} from './support.mjs';
 
 const SETTINGS = '/undertow/settings.json';
 const URL_ARGS = '?trace=1&seed=1&dev=1';
@@ -16,37 +16,8 @@ function caseBytes(c) {
   return Buffer.concat(parts);
 }
 
-// The store folder as IndexedDB holds it: each file's bytes (hex) by path. Only IDBFS's database for
-// /undertow (emscripten 3.1.6 names it so).
-function storeBytes(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/undertow');
-    open.onerror = () => reject(new Error('cannot open IDBFS database'));
-    open.onupgradeneeded = () => open.transaction.abort();
-    open.onsuccess = () => {
-      const db = open.result;
-      const files = {};
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(files);
-        return;
-      }
-      const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
-      cursor.onsuccess = () => {
-        const c = cursor.result;
-        if (!c) {
-          db.close();
-          resolve(files);
-          return;
-        }
-        if (c.value && c.value.contents) {
-          files[c.key] = Array.from(c.value.contents, (b) => b.toString(16).padStart(2, '0')).join('');
-        }
-        c.continue();
-      };
-    };
-  }));
-}
+// The store folder as IndexedDB holds it: each file's bytes (hex) by path.
+const storeBytes = (page) => page.evaluate(readStoreInPage, true);
 
 const text = (hex) => Buffer.from(hex, 'hex').toString('utf8');
 
@@ -145,19 +116,9 @@ async function closePages(browser) {
 
 describe('two tabs on one store', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
   afterEach(() => closePages(browser));
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
 
   async function twoTabs() {
     const first = await Game.open(browser, server.url + URL_ARGS);
@@ -214,19 +175,9 @@ describe('two tabs on one store', () => {
 
 describe('bad store files in the browser', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
   afterEach(() => closePages(browser));
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
 
   it('runs the desktop\'s table: each bad file kept aside or written back, the game from defaults, the page saying so', async () => {
     const game = await Game.open(browser, server.url + URL_ARGS);
@@ -311,18 +262,8 @@ describe('bad store files in the browser', () => {
 
 describe('the offline copy heals', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   // A page controlled by the worker, its build's cache whole.
   async function controlled() {

@@ -2,57 +2,29 @@
 // through the test browser) at random moments while coins are granted, and tabs closed the moment a grant
 // is stored. After each, IndexedDB's store must be whole JSON and never behind the trace by more than the
 // last change. UNDERTOW_KILL_ROUNDS sets the rounds of each (default 8; the figures in the notes are of 50).
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, SPOT, dropProfile, launch, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, SPOT, readStoreInPage, serveAndLaunch, sleep} from './support.mjs';
 
 const ROUNDS = Number(process.env.UNDERTOW_KILL_ROUNDS || 8);
 const URL_ARGS = '?trace=1&seed=1&dev=1';
 const GRANT = 1000;
 
-// The store file as IndexedDB holds it, parsed; null when there is none. A file that does not parse fails.
-function storedCoins(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/undertow');
-    open.onupgradeneeded = () => open.transaction.abort();
-    open.onerror = () => resolve(null);
-    open.onsuccess = () => {
-      const db = open.result;
-      if (!db.objectStoreNames.contains('FILE_DATA')) {
-        db.close();
-        resolve(null);
-        return;
-      }
-      const get = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get('/undertow/settings.json');
-      get.onsuccess = () => {
-        db.close();
-        if (!get.result) return resolve(null);
-        const text = new TextDecoder().decode(get.result.contents);
-        try {
-          resolve(JSON.parse(text).CoinsTotal ?? 0);
-        } catch (error) {
-          reject(new Error('the store in IndexedDB is not whole: ' + JSON.stringify(text)));
-        }
-      };
-      get.onerror = () => reject(new Error('cannot read the store'));
-    };
-  }));
+// The coins of the store file as IndexedDB holds it; null when there is none. A file that does not parse fails.
+async function storedCoins(page) {
+  const text = (await page.evaluate(readStoreInPage, false))['/undertow/settings.json'];
+  if (text === undefined) return null;
+  try {
+    return JSON.parse(text).CoinsTotal ?? 0;
+  } catch {
+    throw new Error('the store in IndexedDB is not whole: ' + JSON.stringify(text));
+  }
 }
 
 describe('the tab killed or closed during purchases', () => {
   let server;
-  let profile;
   let browser;
-  before(async () => {
-    server = await serveSite();
-    profile = newProfile();
-    browser = await launch(profile);
-  });
-  after(async () => {
-    await browser?.close();
-    await server?.stop();
-    dropProfile(profile);
-  });
+  serveAndLaunch((up) => ({server, browser} = up));
 
   // The coins the trace last stored, and IndexedDB's, read from a new tab after `end` took the old one.
   async function round(end) {

@@ -135,6 +135,42 @@ export async function inContext(browser, body) {
   }
 }
 
+// In the page: what the store folder holds in IndexedDB (IDBFS's database for /undertow: named "/undertow"
+// by emscripten 3.1.6, "EM_FS_/undertow" by later ones), by path, each file as text or as hex bytes.
+export async function readStoreInPage(asHex) {
+  const names = (await indexedDB.databases()).map((d) => d.name);
+  const name = ['/undertow', 'EM_FS_/undertow'].find((n) => names.includes(n));
+  if (!name) return {};
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open(name);
+    open.onerror = () => reject(new Error('cannot open IDBFS database'));
+    open.onsuccess = () => {
+      const db = open.result;
+      if (!db.objectStoreNames.contains('FILE_DATA')) {
+        db.close();
+        resolve({});
+        return;
+      }
+      const files = {};
+      const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
+      cursor.onsuccess = () => {
+        const c = cursor.result;
+        if (!c) {
+          db.close();
+          resolve(files);
+          return;
+        }
+        if (c.value && c.value.contents) {
+          files[c.key] = asHex ? Array.from(c.value.contents, (b) => b.toString(16).padStart(2, '0')).join('')
+            : new TextDecoder().decode(c.value.contents);
+        }
+        c.continue();
+      };
+      cursor.onerror = () => reject(new Error('cannot read IDBFS database'));
+    };
+  });
+}
+
 // ---- the game in a page ----------------------------------------------------------------------------
 // A tab of the game: its trace records (read from the page's window.undertowTrace, which ?trace=1
 // fills), the tab's console and page errors, and waits on the trace. The records are the current
@@ -360,39 +396,9 @@ export class Game {
     return this.tab.evaluate(() => (window.AL && AL.currentCtx ? AL.currentCtx.audioCtx.state : null));
   }
 
-  // What the store folder holds in IndexedDB (IDBFS's database for /undertow: named "/undertow" by
-  // emscripten 3.1.6, "EM_FS_/undertow" by later ones), as text by path.
+  // What the store folder holds in IndexedDB, as text by path (readStoreInPage).
   storeFiles() {
-    return this.tab.evaluate(async () => {
-      const names = (await indexedDB.databases()).map((d) => d.name);
-      const name = ['/undertow', 'EM_FS_/undertow'].find((n) => names.includes(n));
-      if (!name) return {};
-      return new Promise((resolve, reject) => {
-        const open = indexedDB.open(name);
-        open.onerror = () => reject(new Error('cannot open IDBFS database'));
-        open.onsuccess = () => {
-          const db = open.result;
-          if (!db.objectStoreNames.contains('FILE_DATA')) {
-            db.close();
-            resolve({});
-            return;
-          }
-          const files = {};
-          const cursor = db.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').openCursor();
-          cursor.onsuccess = () => {
-            const c = cursor.result;
-            if (!c) {
-              db.close();
-              resolve(files);
-              return;
-            }
-            if (c.value && c.value.contents) files[c.key] = new TextDecoder().decode(c.value.contents);
-            c.continue();
-          };
-          cursor.onerror = () => reject(new Error('cannot read IDBFS database'));
-        };
-      });
-    });
+    return this.tab.evaluate(readStoreInPage, false);
   }
 
   // The names of the page's caches (the service worker's offline copies).
