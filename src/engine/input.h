@@ -54,6 +54,12 @@ public:
     // Presses and releases at a screen position, in the order they happened this frame.
     void pushPointer(PointerEvent event) { pointers_.push_back(event); }
     const std::vector<PointerEvent>& pointerEvents() const { return pointers_; }
+    // The view was resized after this frame's presses were placed in it (the window or its pixel ratio
+    // changed): they move with it, so they land on what the new layout draws where they were.
+    void scalePointers(Vec2 factor) {
+        for (PointerEvent& e : pointers_)
+            e.position = {e.position.x * factor.x, e.position.y * factor.y};
+    }
     // Escape on the desktop: pause, or back from a menu. Holds for the frame it was pressed in.
     void pressBack() { backPressed_ = true; }
     bool backPressed() const { return backPressed_; }

@@ -102,6 +102,25 @@ TEST_F(WindowTest, EventsReachTheGamesInput) {
     EXPECT_EQ(rt_->input().touchCount(), 0);
 }
 
+// The browser lowers its pixel ratio, or the phone turns, between a tap and the frame that handles it:
+// the tap lands where it was on the screen in the view the game lays out in this frame.
+TEST_F(WindowTest, APressHandledInTheFrameThatResizesTheViewMovesWithIt) {
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    mouse(SDL_MOUSEBUTTONDOWN, 480, 120); // three quarters across, a quarter down
+    SDL_SetWindowSize(window_.handle(), 960, 720);
+    window_.pumpEvents();
+    EXPECT_EQ(rt_->viewSize(), (engine::Vec2{960, 720}));
+    ASSERT_EQ(rt_->input().pointerEvents().size(), 1u);
+    EXPECT_EQ(rt_->input().pointerEvents()[0].position, (engine::Vec2{720, 180}));
+    rt_->frame(window_.nextFrameSeconds());
+
+    // A later press is placed in the new view as it is.
+    mouse(SDL_MOUSEBUTTONUP, 480, 120);
+    window_.pumpEvents();
+    ASSERT_EQ(rt_->input().pointerEvents().size(), 1u);
+    EXPECT_EQ(rt_->input().pointerEvents()[0].position, (engine::Vec2{480, 120}));
+}
+
 TEST_F(WindowTest, FocusAndMinimisingPauseTheApplicationOnce) {
     ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);

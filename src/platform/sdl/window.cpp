@@ -216,7 +216,13 @@ void Window::updateView() {
     int wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
+    const ViewRect was = view_;
     view_ = letterboxView(ow, oh);
+    // The presses handled before this were placed in the view as it was, and the game lays out in the new
+    // one this frame.
+    if (was.width > 0 && was.height > 0 && (was.width != view_.width || was.height != view_.height))
+        runtime_->input().scalePointers({static_cast<float>(view_.width) / static_cast<float>(was.width),
+                                         static_cast<float>(view_.height) / static_cast<float>(was.height)});
     runtime_->setViewSize({static_cast<float>(view_.width), static_cast<float>(view_.height)});
     runtime_->setOutputSize({static_cast<float>(ow), static_cast<float>(oh)});
     feeder_.setMapping({static_cast<float>(ww), static_cast<float>(wh)},
