@@ -109,10 +109,11 @@ std::vector<std::vector<Vec2>> cutAndJoin(const std::vector<Vec2>& p) {
                 const std::vector<std::size_t>& a = pieces[x];
                 const std::vector<std::size_t>& b = pieces[y];
                 if (a.size() + b.size() - 2 > kMaxPieceSize) continue;
-                // An edge u->v of a that b runs the other way, v->u.
-                for (std::size_t ea = 0; ea < a.size() && !joined; ++ea) {
+                // An edge u->v of a that b runs the other way, v->u. Once joined, b is erased: the
+                // loops stop before they look at it again.
+                for (std::size_t ea = 0; !joined && ea < a.size(); ++ea) {
                     const std::size_t u = a[ea], v = a[(ea + 1) % a.size()];
-                    for (std::size_t eb = 0; eb < b.size() && !joined; ++eb) {
+                    for (std::size_t eb = 0; !joined && eb < b.size(); ++eb) {
                         if (b[eb] != v || b[(eb + 1) % b.size()] != u) continue;
                         // a from v round to u, then b's corners between u and v.
                         std::vector<std::size_t> merged;
