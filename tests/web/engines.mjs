@@ -58,6 +58,12 @@ const CANNOT = {
   },
 };
 
+// The WebAssembly frames of an error's stack, on one line (support.mjs names their functions).
+function wasmFrames(error) {
+  const wasm = String((error && error.stack) || '').split('\n').filter((line) => /wasm-function|wasm:\/\//.test(line));
+  return wasm.length ? ' [' + wasm.slice(0, 8).map((line) => line.trim()).join(' < ') + ']' : '';
+}
+
 // ---- puppeteer: chromium and gecko -----------------------------------------------------------------
 class PuppeteerTab {
   constructor(page) {
@@ -68,7 +74,7 @@ class PuppeteerTab {
       if (message.type() === 'error') this.errors.push('console error: ' + message.text());
       else if (message.type() === 'info') this.infos.push(message.text());
     });
-    page.on('pageerror', (error) => this.errors.push('page error: ' + (error.message || error)));
+    page.on('pageerror', (error) => this.errors.push('page error: ' + (error.message || error) + wasmFrames(error)));
   }
 
   evaluate(fn, ...args) {
@@ -232,7 +238,12 @@ function catchErrors() {
     window.undertowTestErrors.push('console error: ' + parts.join(' '));
     error(...parts);
   };
-  addEventListener('error', (e) => window.undertowTestErrors.push('page error: ' + e.message));
+  // A fault in the game's code: its WebAssembly frames too (support.mjs names them).
+  const frames = (error) => {
+    const wasm = String((error && error.stack) || '').split('\n').filter((line) => /wasm-function|wasm:\/\//.test(line));
+    return wasm.length ? ' [' + wasm.slice(0, 8).map((line) => line.trim()).join(' < ') + ']' : '';
+  };
+  addEventListener('error', (e) => window.undertowTestErrors.push('page error: ' + e.message + frames(e.error)));
   addEventListener('unhandledrejection', (e) => window.undertowTestErrors.push('page error: ' + ((e.reason && e.reason.message) || e.reason)));
 }
 

@@ -175,6 +175,40 @@ export async function readStoreInPage(asHex) {
 // A tab of the game: its trace records (read from the page's window.undertowTrace, which ?trace=1
 // fills), the tab's console and page errors, and waits on the trace. The records are the current
 // document's: a reload starts them again.
+// The names of the game's functions in an error's WebAssembly frames ("wasm-function[1234]"), from the
+// symbol map of the build whose undertow.wasm the site serves (the build folders of scripts/web).
+let symbols;
+function wasmSymbols() {
+  if (symbols !== undefined) return symbols;
+  symbols = null;
+  const served = path.join(SITE, 'undertow.wasm');
+  if (!existsSync(served)) return symbols;
+  const wasm = readFileSync(served);
+  for (const build of ['build-web/game/src', 'build-web/sanitize-game/src']) {
+    const dir = path.join(ROOT, build);
+    const file = path.join(dir, 'undertow.js.symbols');
+    if (!existsSync(file) || !existsSync(path.join(dir, 'undertow.wasm'))) continue;
+    if (!readFileSync(path.join(dir, 'undertow.wasm')).equals(wasm)) continue;
+    symbols = new Map(readFileSync(file, 'utf8').split('\n').filter(Boolean).map((line) => {
+      const at = line.indexOf(':');
+      return [line.slice(0, at), line.slice(at + 1)];
+    }));
+    break;
+  }
+  return symbols;
+}
+
+// A frame names its function by index: "wasm-function[1234]" (WebKit, Gecko) or "$func1234" (Chromium).
+function nameWasmFunctions(error) {
+  const frame = /wasm-function\[(\d+)\]|\$func(\d+)\b/g;
+  if (!frame.test(error)) return error;
+  const names = wasmSymbols();
+  if (!names) return error;
+  // The map escapes a name's spaces, commas and brackets as \XX.
+  const unescape = (name) => name.replace(/\\([0-9a-f]{2})/g, (whole, hex) => String.fromCharCode(parseInt(hex, 16)));
+  return error.replace(frame, (whole, a, b) => names.has(a || b) ? `${whole}=${unescape(names.get(a || b))}` : whole);
+}
+
 export class Game {
   constructor(tab) {
     this.tab = adopt(tab); // a puppeteer Page is taken too
@@ -192,7 +226,7 @@ export class Game {
   }
 
   get errors() {
-    return this.tab.errors;
+    return this.tab.errors.map(nameWasmFunctions);
   }
 
   // The page's console.info lines, where the engine can read its console (else none).
@@ -295,7 +329,11 @@ export class Game {
         loader: document.getElementById('loader-status')?.textContent,
         fault: document.getElementById('fault')?.hidden === false ? document.getElementById('fault-text').textContent : null,
       })).catch((e) => 'unreadable: ' + e.message);
-      throw new Error(error.message + '; the page: ' + JSON.stringify(page));
+      // A sanitized build's report of what stopped the game, where the engine lets the console be read.
+      const report = this.infos.filter((line) => /Sanitizer|runtime error:|^(READ|WRITE) of size/.test(line));
+      await this.read().catch(() => {});
+      throw new Error(error.message + '; the page: ' + JSON.stringify(page) + (report.length ? '; ' + report.join(' ') : '') +
+        (this.errors.length ? '; its errors: ' + this.errors.join(' | ') : ''));
     });
     await this.until(() => document.getElementById('loader').hidden, {what: 'the loader hidden'});
     await this.frames(10);
