@@ -229,6 +229,14 @@ async function launchGecko(profile, {screen = {width: 844, height: 390}} = {}) {
 }
 
 // ---- WebDriver: webkit -----------------------------------------------------------------------------
+// WebKitGTK 2.50.6's WebAssembly compilers (BBQ, then OMG for hot code) stop the game at load now and
+// then on a loaded machine: an out-of-bounds access inside the cutting of colliders into convex pieces
+// (or, OMG off, in the number parser), code that Chromium, Gecko, WebKit's own interpreter and the
+// sanitized build run cleanly; about half the runs of page.test.mjs with four at once, none with the
+// interpreter alone. So WebKit runs the game in its interpreter unless UNDERTOW_WEBKIT_JIT=1; run.mjs
+// says so at every run.
+export const WEBKIT_WASM_TIERS = process.env.UNDERTOW_WEBKIT_JIT === '1' ? {} : {JSC_useBBQJIT: '0', JSC_useOMGJIT: '0'};
+
 // Catches the page's errors from the first script after a load (the driver cannot read its console).
 function catchErrors() {
   if (window.undertowTestErrors) return;
@@ -369,7 +377,7 @@ class WebDriverBrowser {
 
   // `scale`: the pixel ratio of every page of this browser (GDK_SCALE; whole numbers only).
   static async launch(owner = null, {scale = 3} = {}) {
-    const env = {...process.env, GDK_SCALE: String(scale), GDK_BACKEND: 'x11'};
+    const env = {...process.env, GDK_SCALE: String(scale), GDK_BACKEND: 'x11', ...WEBKIT_WASM_TIERS};
     if (!env.DISPLAY) throw new Error('webkit needs an X server: run the tests through tests/web/run (it starts Xvfb) or set DISPLAY');
     const driver = await startDriver(process.env.WEBKIT_WEBDRIVER || onPath(['WebKitWebDriver'], '/usr/bin/WebKitWebDriver'), {env});
     try {

@@ -11,6 +11,7 @@ import {existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync}
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {WEBKIT_WASM_TIERS} from './engines.mjs';
 
 const HERE = path.dirname(fileURLToPath(import.meta.url));
 const ROOT = path.resolve(HERE, '../..');
@@ -30,7 +31,6 @@ const ONLY_IN = {
   'start.test.mjs': {engines: ['chromium'], why: CDP + ' (network emulation, long-task and trace timing)'},
   // Known faults, open: named at every run until they are mended.
   'story.test.mjs': {engines: ['chromium', 'gecko'], why: 'WebKit under Xvfb misses frames when the engines share two cores, and the conveyor recycles a segment in a frame, so a contact lands a step off (seen since the pixel-ratio drop came)'},
-  'offline.test.mjs': {engines: ['chromium', 'gecko'], why: 'a known fault: in WebKit a new build\'s page stopped with "exit status 1" since the download packs came (open)'},
 };
 const FILE_LIMIT_MS = 10 * 60 * 1000; // a hung browser ends its file, not the whole run
 
@@ -234,6 +234,10 @@ for (const [key, outcomes] of suiteNames) {
     : `suite ${key}: fails in ${failed.join(', ')}`);
 }
 lines.push(...notes);
+if (engines.includes('webkit') && Object.keys(WEBKIT_WASM_TIERS).length) {
+  lines.push(`    webkit ran the game in its WebAssembly interpreter (${Object.entries(WEBKIT_WASM_TIERS).map(([k, v]) => `${k}=${v}`).join(' ')}): ` +
+    'its compilers stop the game at load now and then, a fault of WebKitGTK 2.50.6 (engines.mjs; UNDERTOW_WEBKIT_JIT=1 runs with them)');
+}
 lines.push(`browser tests took ${Math.round((Date.now() - began) / 1000)} s`);
 console.log('\n' + lines.join('\n'));
 

@@ -21,8 +21,15 @@ describe('a phone held upright', () => {
     await game.until(() => document.getElementById('loader').hidden, {timeout: 60000, what: 'the loader hidden'});
     shown = await game.waitFor((r) => r.t === 'panel' && TURN.test(r.name) && r.active === true,
       {timeout: 15000, what: 'a turn-your-phone panel'}).catch(() => null);
-    await sleep(500);
-    const image = await game.picture(OUT, 'upright');
+    // The panel is up in the trace a few frames before the game's first frame of it is on the screen
+    // (its pictures are rasterised first; the loading screen stays till then): a few tries.
+    const sea = ([r, g, b]) => Math.abs(r - 0x14) <= 8 && Math.abs(g - 0x50) <= 8 && Math.abs(b - 0x8f) <= 8;
+    let image;
+    for (let tries = 0; tries < 10; ++tries) {
+      await sleep(500);
+      image = await game.picture(OUT, 'upright');
+      if (sea(pixel(image, image.width / 2, image.height * 0.03))) break;
+    }
     await game.assertNoErrors();
     if (!shown) {
       t.todo('the game traces no turn-your-phone panel yet (no {"t":"panel","name":/turn|rotate|portrait/,"active":true} '
@@ -33,7 +40,7 @@ describe('a phone held upright', () => {
     // game's view too, not black.
     for (const share of [0.03, 0.15, 0.85, 0.97]) {
       const [r, g, b] = pixel(image, image.width / 2, image.height * share);
-      assert.ok(Math.abs(r - 0x14) <= 8 && Math.abs(g - 0x50) <= 8 && Math.abs(b - 0x8f) <= 8,
+      assert.ok(sea([r, g, b]),
         `the sea colour ${Math.round(share * 100)} % down: rgb(${r}, ${g}, ${b}) (see ${OUT}/upright.png)`);
     }
   });
