@@ -246,12 +246,8 @@ function catchErrors() {
     window.undertowTestErrors.push('console error: ' + parts.join(' '));
     error(...parts);
   };
-  // A fault in the game's code: its WebAssembly frames too (support.mjs names them).
-  const frames = (error) => {
-    const wasm = String((error && error.stack) || '').split('\n').filter((line) => /wasm-function|wasm:\/\//.test(line));
-    return wasm.length ? ' [' + wasm.slice(0, 8).map((line) => line.trim()).join(' < ') + ']' : '';
-  };
-  addEventListener('error', (e) => window.undertowTestErrors.push('page error: ' + e.message + frames(e.error)));
+  // With its stack: a fault in the game's code shows its WebAssembly frames (sample() keeps those).
+  addEventListener('error', (e) => window.undertowTestErrors.push({text: 'page error: ' + e.message, stack: String((e.error && e.error.stack) || '')}));
   addEventListener('unhandledrejection', (e) => window.undertowTestErrors.push('page error: ' + ((e.reason && e.reason.message) || e.reason)));
 }
 
@@ -349,7 +345,7 @@ class WebDriverTab {
     const got = await this.evaluate((n) => ({document: performance.timeOrigin, lines: (window.undertowTrace || []).slice(n),
       errors: window.undertowTestErrors ? window.undertowTestErrors.splice(0) : null}), from);
     if (got.errors === null) await this.loaded(); // a load the driver did not make (the page's own reload)
-    else this.errors.push(...got.errors);
+    else this.errors.push(...got.errors.map((e) => (typeof e === 'string' ? e : e.text + wasmFrames(e))));
     return got;
   }
 

@@ -172,9 +172,6 @@ export async function readStoreInPage(asHex) {
 }
 
 // ---- the game in a page ----------------------------------------------------------------------------
-// A tab of the game: its trace records (read from the page's window.undertowTrace, which ?trace=1
-// fills), the tab's console and page errors, and waits on the trace. The records are the current
-// document's: a reload starts them again.
 // The names of the game's functions in an error's WebAssembly frames ("wasm-function[1234]"), from the
 // symbol map of the build whose undertow.wasm the site serves (the build folders of scripts/web).
 let symbols;
@@ -209,6 +206,9 @@ function nameWasmFunctions(error) {
   return error.replace(frame, (whole, a, b) => names.has(a || b) ? `${whole}=${unescape(names.get(a || b))}` : whole);
 }
 
+// A tab of the game: its trace records (read from the page's window.undertowTrace, which ?trace=1
+// fills), the tab's console and page errors, and waits on the trace. The records are the current
+// document's: a reload starts them again.
 export class Game {
   constructor(tab) {
     this.tab = adopt(tab); // a puppeteer Page is taken too
