@@ -32,7 +32,7 @@ BenchGame::BenchGame(std::uint64_t seed, const std::function<void(engine::Runtim
     engine::Runtime& rt = *runtime_;
     const engine::ViewRect view = engine::letterboxView(1280, 720);
     rt.setViewSize({static_cast<float>(view.width), static_cast<float>(view.height)});
-    rt.setAudioDevice(engine::openAudioDevice(true));
+    rt.setAudioDevice(platform::openAudioDevice(true));
     rt.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(rt.types());
     if (auto err = rt.assets().loadCatalog()) die(*err);

@@ -28,7 +28,7 @@ void drawRun(benchmark::State& state, int width, int height, const char* goal) {
     BenchGame game(1, [shown](engine::Runtime& rt) {
         rt.setViewSize({static_cast<float>(shown.width), static_cast<float>(shown.height)});
     });
-    engine::HeadlessRenderer renderer;
+    platform::HeadlessRenderer renderer;
     if (auto err = renderer.open(game.runtime().assets(), width, height)) {
         state.SkipWithError(err->c_str());
         return;

@@ -244,7 +244,7 @@ std::optional<std::string> setUpRuntime(engine::Runtime& runtime, const CommandL
     // Headless, the silent device comes before the first scene, so its sources are made on it. A window
     // opens the sound device as a piece of its start (runWindowed): sources made before it move to it
     // as they are next used.
-    if (options.headless) runtime.setAudioDevice(engine::openAudioDevice(true));
+    if (options.headless) runtime.setAudioDevice(platform::openAudioDevice(true));
     runtime.adoptSystem(std::make_unique<engine::UiSystem>());
     registerGameTypes(runtime.types());
     if (options.storeReadOnly) {
@@ -327,11 +327,11 @@ int playHeadless(engine::Runtime& runtime, const CommandLine& options, const Pla
     DriverHooks hooks;
     hooks.click = [&clicks](engine::Runtime& rt, const ScriptCommand& c) { return clicks.queue(rt, c); };
     // One renderer for every screenshot of the run, so pictures are rasterised once.
-    std::unique_ptr<engine::HeadlessRenderer> shots;
+    std::unique_ptr<platform::HeadlessRenderer> shots;
     hooks.screenshot = [&shots](engine::Runtime& rt, const std::filesystem::path& png, int w,
                                 int h) -> std::optional<std::string> {
         if (!shots || shots->width() != w || shots->height() != h) {
-            shots = std::make_unique<engine::HeadlessRenderer>();
+            shots = std::make_unique<platform::HeadlessRenderer>();
             if (auto err = shots->open(rt.assets(), w, h)) return err;
         }
         shots->draw(rt);

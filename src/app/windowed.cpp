@@ -10,7 +10,7 @@ namespace {
 
 // One frame of the windowed game: the window's events, the frame's real time, the frame itself.
 // False when the game is to end.
-bool windowFrame(engine::Runtime& runtime, engine::Window& window, const WindowedOptions& options,
+bool windowFrame(engine::Runtime& runtime, platform::Window& window, const WindowedOptions& options,
                  long long& frames) {
     if (runtime.quitRequested()) return false;
     window.pumpEvents();
@@ -22,17 +22,17 @@ bool windowFrame(engine::Runtime& runtime, engine::Window& window, const Windowe
     return !(options.maxFrames > 0 && ++frames >= options.maxFrames);
 }
 
-std::optional<std::string> openWindow(engine::Runtime& runtime, engine::Window& window,
+std::optional<std::string> openWindow(engine::Runtime& runtime, platform::Window& window,
                                       const WindowedOptions& options) {
     const platform::WindowHints hints = platform::windowHints();
-    const engine::WindowConfig config{.title = options.title,
-                                      .width = options.width,
-                                      .height = options.height,
-                                      .fullscreen = options.fullscreen,
-                                      .vsync = options.vsync,
-                                      .software = options.software,
-                                      .hostPacesFrames = hints.hostPacesFrames,
-                                      .devicesShowGpu = hints.devicesShowGpu};
+    const platform::WindowConfig config{.title = options.title,
+                                        .width = options.width,
+                                        .height = options.height,
+                                        .fullscreen = options.fullscreen,
+                                        .vsync = options.vsync,
+                                        .software = options.software,
+                                        .hostPacesFrames = hints.hostPacesFrames,
+                                        .devicesShowGpu = hints.devicesShowGpu};
     if (auto err = window.open(runtime, config)) return err;
     std::fprintf(stderr, "undertow: drawing with %s (%s, vsync %s), view %dx%d pixels\n",
                  window.rendererName().c_str(), window.accelerated() ? "accelerated" : "software",
@@ -44,7 +44,7 @@ std::optional<std::string> openWindow(engine::Runtime& runtime, engine::Window& 
 } // namespace
 
 int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
-    engine::Window window;
+    platform::Window window;
     // The start in pieces, each in a call of the frame loop of its own, so that a browser page has its
     // main thread back between them (each takes tens of milliseconds there); a desktop runs them back
     // to back. The window, the first frame (the loading screen, on the screen as soon as can be), the
@@ -67,7 +67,7 @@ int runWindowed(engine::Runtime& runtime, const WindowedOptions& options) {
             next = Next::Sound;
             break;
         case Next::Sound:
-            runtime.setAudioDevice(engine::openAudioDevice(false));
+            runtime.setAudioDevice(platform::openAudioDevice(false));
             next = Next::Frames;
             return true;
         case Next::Frames:

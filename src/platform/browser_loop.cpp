@@ -15,7 +15,6 @@
 //   - a fault that ends the game (a file missing, or whose download failed) is shown on the page.
 #include "engine/runtime.h"
 #include "platform/host.h"
-#include "platform/sdl/window.h"
 #include "platform/web/canvas_size.h"
 #include "platform/web/pixel_ratio.h"
 #include "platform/web/store_sync.h"
@@ -36,7 +35,7 @@ void undertow_tellStopped(const char* reason);
 namespace {
 
 std::function<bool()> gFrame;
-engine::Window* gWindow = nullptr;
+platform::HostWindow* gWindow = nullptr;
 engine::Runtime* gRuntime = nullptr;
 
 // Of the 50 ms a task may take before the page feels stuck, what a frame's scene loading and picture
@@ -96,7 +95,7 @@ void frameLoopEnds(int status, const std::string& reason) {
     if (status != 0) undertow_tellStopped(reason.c_str());
 }
 
-void connectHost(engine::Runtime& runtime, engine::Window& window) {
+void connectHost(engine::Runtime& runtime, HostWindow& window) {
     gWindow = &window;
     gRuntime = &runtime;
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, visibilityChanged);

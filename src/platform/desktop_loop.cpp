@@ -23,7 +23,7 @@ WindowHints windowHints() {
 }
 
 // A desktop's window events (focus, minimising) reach the window itself; its store is on disk at once.
-void connectHost(engine::Runtime&, engine::Window&) {
+void connectHost(engine::Runtime&, HostWindow&) {
 }
 
 } // namespace platform

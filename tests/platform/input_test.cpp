@@ -38,7 +38,7 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
 }
 
 TEST(InputFeeder, FingersMouseButtonAndSpaceEachHoldATouch) {
-    const engine::InputFeeder feeder;
+    const platform::InputFeeder feeder;
     engine::Input input;
     feeder.handle(mouse(SDL_MOUSEBUTTONDOWN, 10, 10), input);
     feeder.handle(finger(SDL_FINGERDOWN, 7, 0.5f, 0.5f), input);
@@ -64,7 +64,7 @@ TEST(InputFeeder, FingersMouseButtonAndSpaceEachHoldATouch) {
 }
 
 TEST(InputFeeder, PressesLandInViewPixels) {
-    engine::InputFeeder feeder;
+    platform::InputFeeder feeder;
     engine::Input input;
     // A high-DPI window of 1000x300 points drawn at 2000x600 pixels: wider than 21:9, so the view is
     // 1400x600 with bars of 300 pixels on either side.
@@ -87,7 +87,7 @@ TEST(InputFeeder, PressesLandInViewPixels) {
 }
 
 TEST(InputFeeder, EscapeIsBackOncePerPress) {
-    const engine::InputFeeder feeder;
+    const platform::InputFeeder feeder;
     engine::Input input;
     EXPECT_TRUE(feeder.handle(key(SDL_KEYDOWN, SDLK_ESCAPE), input));
     EXPECT_TRUE(input.backPressed());

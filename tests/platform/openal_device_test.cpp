@@ -22,7 +22,7 @@
 
 namespace fs = std::filesystem;
 using engine::AudioSource;
-using engine::OpenAlDevice;
+using platform::OpenAlDevice;
 
 namespace {
 
@@ -304,7 +304,7 @@ TEST(OpenAlStreaming, AStreamedClipMixesToTheSameSamplesAsTheWholeClip) {
 }
 
 TEST(OpenAudioDevice, HeadlessHasNoDeviceAndNoSoundCardCostsOneWarningLine) {
-    auto headless = engine::openAudioDevice(true);
+    auto headless = platform::openAudioDevice(true);
     EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(headless.get()), nullptr);
 
     // Catch what the sound libraries would print themselves while the device is opened.
@@ -318,7 +318,7 @@ TEST(OpenAudioDevice, HeadlessHasNoDeviceAndNoSoundCardCostsOneWarningLine) {
     close(file);
     std::vector<std::string> log;
     engine::setLogSink([&](std::string_view line) { log.emplace_back(line); });
-    auto device = engine::openAudioDevice(false);
+    auto device = platform::openAudioDevice(false);
     engine::setLogSink({});
     std::fflush(stderr);
     dup2(saved, STDERR_FILENO);

@@ -82,7 +82,7 @@ protected:
     void draw() { shot_.draw(list_); }
 
     engine::Assets assets_;
-    engine::HeadlessRenderer shot_;
+    platform::HeadlessRenderer shot_;
     DrawList list_;
 };
 
@@ -338,7 +338,7 @@ TEST_F(RenderTest, LetterboxBarsOutsideTheView) {
         {320, 180, {0, 0, 320, 180}, {}},                       // 16:9: none
     };
     for (const Case& k : cases) {
-        engine::HeadlessRenderer shot;
+        platform::HeadlessRenderer shot;
         ASSERT_FALSE(shot.open(assets_, k.width, k.height));
         EXPECT_EQ(shot.view(), k.view) << k.width << "x" << k.height;
         DrawList list;
@@ -466,7 +466,7 @@ TEST_F(RenderTest, ProblemsAreReportedByName) {
 
 TEST_F(RenderTest, MissingDefaultFontIsAClearError) {
     engine::Assets bare(fs::path(UNDERTOW_TEST_FIXTURES) / "platform");
-    engine::HeadlessRenderer shot;
+    platform::HeadlessRenderer shot;
     const auto err = shot.open(bare, 64, 48);
     ASSERT_TRUE(err);
     EXPECT_NE(err->find("Comfortaa-Bold.ttf is missing"), std::string::npos) << *err;
@@ -493,7 +493,7 @@ TEST_F(RenderTest, PicturesAreRasterisedOncePerSize) {
     for (float s = 1.0f; s < 9.0f; s *= 1.4f)
         frameAt(s);
     EXPECT_LE(shot_.renderer().pictureTextureCount(),
-              static_cast<std::size_t>(engine::Renderer::kMaxSizesPerSprite));
+              static_cast<std::size_t>(platform::Renderer::kMaxSizesPerSprite));
 
     // A lost device takes the textures with it: they are made again, and the picture still shows.
     shot_.renderer().forgetTextures();
@@ -524,7 +524,7 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
     rt.assets().addGeneratedRoot(UNDERTOW_BUILD_ASSETS);
     const fs::path file = fs::path(testing::TempDir()) / "undertow-screenshot-test.png";
     fs::remove(file);
-    ASSERT_FALSE(engine::saveScreenshot(rt, file, 320, 240));
+    ASSERT_FALSE(platform::saveScreenshot(rt, file, 320, 240));
     SDL_Surface* png = IMG_Load(file.string().c_str());
     ASSERT_NE(png, nullptr) << IMG_GetError();
     EXPECT_EQ(png->w, 320);
@@ -533,10 +533,10 @@ TEST_F(RenderTest, ScreenshotIsAPngOfTheFrame) {
     fs::remove(file);
 
     const auto err =
-        engine::saveScreenshot(rt, fs::path(testing::TempDir()) / "no-such-folder" / "shot.png", 32, 24);
+        platform::saveScreenshot(rt, fs::path(testing::TempDir()) / "no-such-folder" / "shot.png", 32, 24);
     ASSERT_TRUE(err);
     EXPECT_NE(err->find("no-such-folder"), std::string::npos) << *err;
-    EXPECT_TRUE(engine::saveScreenshot(rt, file, 0, 24));
+    EXPECT_TRUE(platform::saveScreenshot(rt, file, 0, 24));
 }
 
 } // namespace

@@ -59,7 +59,7 @@ protected:
     engine::RuntimeConfig config_;
     std::unique_ptr<engine::Runtime> rt_;
     PauseProbe* probe_ = nullptr;
-    engine::Window window_;
+    platform::Window window_;
 };
 
 TEST_F(WindowTest, OpensAndDrawsFramesWithoutADisplay) {
@@ -75,7 +75,7 @@ TEST_F(WindowTest, OpensAndDrawsFramesWithoutADisplay) {
         rt_->frame(window_.nextFrameSeconds());
     EXPECT_EQ(rt_->frameCount(), 3u);
     window_.close();
-    EXPECT_EQ(rt_->system<engine::Window>(), nullptr);
+    EXPECT_EQ(rt_->system<platform::Window>(), nullptr);
 }
 
 TEST_F(WindowTest, EventsReachTheGamesInput) {
@@ -106,8 +106,8 @@ TEST_F(WindowTest, EventsReachTheGamesInput) {
 // the tap lands where it was on the screen in the view the game lays out in this frame.
 TEST_F(WindowTest, APressHandledInTheFrameThatResizesTheViewMovesWithIt) {
     ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
-    mouse(SDL_MOUSEBUTTONDOWN, 480, 120); // three quarters across, a quarter down
-    SDL_SetWindowSize(window_.handle(), 960, 720);
+    mouse(SDL_MOUSEBUTTONDOWN, 480, 120);                         // three quarters across, a quarter down
+    static_cast<platform::HostWindow&>(window_).resize(960, 720); // as the page's canvas grows
     window_.pumpEvents();
     EXPECT_EQ(rt_->viewSize(), (engine::Vec2{960, 720}));
     ASSERT_EQ(rt_->input().pointerEvents().size(), 1u);
@@ -119,6 +119,27 @@ TEST_F(WindowTest, APressHandledInTheFrameThatResizesTheViewMovesWithIt) {
     window_.pumpEvents();
     ASSERT_EQ(rt_->input().pointerEvents().size(), 1u);
     EXPECT_EQ(rt_->input().pointerEvents()[0].position, (engine::Vec2{480, 120}));
+}
+
+// What a browser's host asks of the window, through its narrow view of it: the canvas's size, and the
+// drawing buffer made again at the same size after the pixel ratio changed.
+TEST_F(WindowTest, TheHostSizesTheWindowAndRemakesItsBufferAtTheSizeItHas) {
+    platform::HostWindow& host = window_;
+    host.resize(960, 720); // not open yet: nothing to size
+    ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
+    window_.pumpEvents();
+    EXPECT_EQ(rt_->viewSize(), (engine::Vec2{640, 480}));
+    host.resize(800, 600);
+    window_.pumpEvents();
+    EXPECT_EQ(rt_->viewSize(), (engine::Vec2{800, 600}));
+    host.remakeDrawingBuffer();
+    window_.pumpEvents();
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_.handle(), &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(rt_->viewSize(), (engine::Vec2{800, 600}));
 }
 
 TEST_F(WindowTest, FocusAndMinimisingPauseTheApplicationOnce) {
@@ -149,9 +170,9 @@ TEST_F(WindowTest, StallsAreNotCaughtUpInABurst) {
     ASSERT_FALSE(window_.open(*rt_, {.width = 640, .height = 480}));
     window_.nextFrameSeconds();
     SDL_Delay(200);
-    EXPECT_DOUBLE_EQ(window_.nextFrameSeconds(), engine::Window::kLongestFrame);
+    EXPECT_DOUBLE_EQ(window_.nextFrameSeconds(), platform::Window::kLongestFrame);
     const std::uint64_t before = rt_->fixedStepCount();
-    rt_->frame(engine::Window::kLongestFrame);
+    rt_->frame(platform::Window::kLongestFrame);
     EXPECT_LE(rt_->fixedStepCount() - before, 3u);
 }
 
@@ -210,7 +231,7 @@ TEST_F(WindowTest, MissingFontIsAClearError) {
     const auto err = window_.open(bare, {.width = 320, .height = 240});
     ASSERT_TRUE(err);
     EXPECT_NE(err->find("Comfortaa-Bold.ttf is missing"), std::string::npos) << *err;
-    EXPECT_EQ(bare.system<engine::Window>(), nullptr);
+    EXPECT_EQ(bare.system<platform::Window>(), nullptr);
 }
 
 } // namespace

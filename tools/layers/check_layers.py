@@ -4,7 +4,8 @@
   engine core (src/engine/...)   the standard library, POSIX, Box2D, nlohmann JSON; nothing of the game,
                                  of platform/ or of app/
   game (src/core, player, ...)   the standard library, engine/ and each other; no library at all
-  platform (src/platform/...)    engine/, platform/ and the libraries it wraps
+  platform (src/platform/...)    engine/, platform/ and the libraries it wraps; a back end's folder
+                                 (sdl/, openal/, web/) none of another's: they meet in platform/host.h
   app (src/app)                  anything but the platform's libraries
 
 Everyone names a project file from src/ ("engine/runtime.h"), never by a relative path, so that what a
@@ -39,13 +40,22 @@ def layer(path):
     return top  # platform, app
 
 
-def fault(who, header):
-    """What is wrong with the `who` layer including `header`, or None."""
+def back_end(path):
+    """The platform back end a path is in (its folder under platform/), or None."""
+    parts = pathlib.PurePosixPath(path).parts
+    return parts[1] if len(parts) > 2 and parts[0] == "platform" else None
+
+
+def fault(who, header, name=None):
+    """What is wrong with the `who` layer (the file `name`) including `header`, or None."""
     first = header.split("/")[0]
     if first in (".", ".."):
         return "a relative path"
     if first in PROJECT:
         reached = layer(pathlib.PurePosixPath(header))
+        mine, theirs = back_end(name) if name else None, back_end(header)
+        if mine and theirs and mine != theirs:
+            return f"a header of the {theirs} back end"
         forbidden = {
             "engine": ("game", "platform", "app"),
             "game": ("platform", "app"),
@@ -76,11 +86,11 @@ def main():
             if not m:
                 continue
             header = m.group(1)
-            what = fault(who, header)
+            what = fault(who, header, name)
             if what == "a relative path":
                 # Say where it lands too, so an engine file reaching into the game this way reads as such.
                 target = posixpath.normpath(posixpath.join(name.parent.as_posix(), header))
-                landed = fault(who, target) if not target.startswith("..") else "outside the source folder"
+                landed = fault(who, target, name) if not target.startswith("..") else "outside the source folder"
                 if landed:
                     what += f" (to {landed})"
             if what:

@@ -7,7 +7,7 @@ extern "C" {
 #include <stb_vorbis.h>
 }
 
-namespace engine {
+namespace platform {
 
 std::unique_ptr<ClipStream> ClipStream::open(const std::filesystem::path& file, std::string& error) {
     const std::string unreadable =
@@ -70,4 +70,4 @@ void ClipStream::seek(long long frame) {
     stb_vorbis_seek(vorbis_, static_cast<unsigned int>(frame));
 }
 
-} // namespace engine
+} // namespace platform

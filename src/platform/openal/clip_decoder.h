@@ -12,7 +12,7 @@
 
 struct stb_vorbis;
 
-namespace engine {
+namespace platform {
 
 class ClipStream {
 public:
@@ -43,4 +43,4 @@ private:
     long long frames_ = 0;
 };
 
-} // namespace engine
+} // namespace platform

@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace engine {
+namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -184,7 +184,7 @@ ALuint loadWhole(const fs::path& file, ClipStream& clip) {
                                       static_cast<std::size_t>(clip.channels()) * sizeof(std::int16_t)),
                  clip.sampleRate());
     if (const ALenum err = alGetError(); err != AL_NO_ERROR) {
-        logLine(file.string() + ": the sound library refused the clip (" + alGetString(err) + ")");
+        engine::logLine(file.string() + ": the sound library refused the clip (" + alGetString(err) + ")");
         if (alIsBuffer(buffer)) alDeleteBuffers(1, &buffer);
         return 0;
     }
@@ -206,14 +206,14 @@ const Clip& OpenAlDevice::Impl::clipFor(const fs::path& file) {
             made.seconds = static_cast<double>(clip->frames()) / clip->sampleRate();
         }
     } else {
-        logLine(error); // once: the file is remembered as unreadable
+        engine::logLine(error); // once: the file is remembered as unreadable
     }
     return clips.emplace(file.string(), made).first->second;
 }
 
 void OpenAlDevice::Impl::attach(VoiceSlot& v, const fs::path& file, bool loop) {
     if (file.empty() || v.source == 0) return;
-    if (lateFiles().onItsWay(file)) {
+    if (engine::lateFiles().onItsWay(file)) {
         v.awaited = file;
         awaiting = true;
         return;
@@ -224,14 +224,14 @@ void OpenAlDevice::Impl::attach(VoiceSlot& v, const fs::path& file, bool loop) {
         std::string error;
         auto opened = ClipStream::open(file, error);
         if (opened == nullptr) { // it was read a moment ago
-            logOnce(error);
+            engine::logOnce(error);
             return;
         }
         auto stream = std::make_unique<Stream>();
         alGetError();
         alGenBuffers(Stream::kPieces, stream->buffers.data());
         if (alGetError() != AL_NO_ERROR) {
-            logOnce("the sound library has no room to play " + file.string() + "; it stays silent");
+            engine::logOnce("the sound library has no room to play " + file.string() + "; it stays silent");
             stream->buffers.fill(0);
             return;
         }
@@ -312,9 +312,10 @@ void OpenAlDevice::Impl::arrivals() {
     bool decoded = false;
     for (VoiceSlot& v : voices) {
         if (!v.used || v.awaited.empty()) continue;
-        const LateFiles::State state = lateFiles().state(v.awaited);
+        const engine::LateFiles::State state = engine::lateFiles().state(v.awaited);
         const bool known = clips.contains(v.awaited.string());
-        if (state == LateFiles::State::OnItsWay || (state == LateFiles::State::Here && !known && decoded)) {
+        if (state == engine::LateFiles::State::OnItsWay ||
+            (state == engine::LateFiles::State::Here && !known && decoded)) {
             awaiting = true;
             continue;
         }
@@ -322,7 +323,7 @@ void OpenAlDevice::Impl::arrivals() {
         v.awaited.clear();
         const bool asked = std::exchange(v.playAsked, false);
         // A failed one stays silent: the runtime reports the fault.
-        if (state != LateFiles::State::Here) continue;
+        if (state != engine::LateFiles::State::Here) continue;
         decoded = decoded || !known;
         makeCurrent();
         ALint looping = AL_FALSE;
@@ -433,14 +434,14 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::openLoopback(int sampleRate) {
 #endif
 }
 
-AudioDevice::Voice OpenAlDevice::createVoice(const VoiceSettings& settings) {
+engine::AudioDevice::Voice OpenAlDevice::createVoice(const engine::VoiceSettings& settings) {
     impl_->makeCurrent();
     VoiceSlot slot;
     slot.used = true;
     alGetError();
     alGenSources(1, &slot.source);
     if (alGetError() != AL_NO_ERROR) {
-        logOnce("the sound library has no more sources; some sounds stay silent");
+        engine::logOnce("the sound library has no more sources; some sounds stay silent");
         slot.source = 0;
     }
     if (slot.source != 0) {
@@ -619,17 +620,18 @@ void OpenAlDevice::setKeepTime(bool keep) {
     impl_->keepTime = keep;
 }
 
-std::unique_ptr<AudioDevice> openAudioDevice(bool headless) {
-    if (headless) return std::make_unique<NullAudioDevice>();
+std::unique_ptr<engine::AudioDevice> openAudioDevice(bool headless) {
+    if (headless) return std::make_unique<engine::NullAudioDevice>();
     if (auto device = OpenAlDevice::openDefault()) return device;
     if (auto device = OpenAlDevice::openLoopback()) {
         device->setKeepTime(true);
-        logLine("no sound device could be opened; the game plays on without sound");
+        engine::logLine("no sound device could be opened; the game plays on without sound");
         return device;
     }
-    logLine("no sound device could be opened (and OpenAL offers no silent stand-in); the game plays on "
-            "without sound");
-    return std::make_unique<NullAudioDevice>();
+    engine::logLine(
+        "no sound device could be opened (and OpenAL offers no silent stand-in); the game plays on "
+        "without sound");
+    return std::make_unique<engine::NullAudioDevice>();
 }
 
-} // namespace engine
+} // namespace platform

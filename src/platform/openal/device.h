@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-namespace engine {
+namespace platform {
 
 // The device the program plays through; never null. Headless: no device at all (the silent stand-in).
 // Otherwise the default OpenAL device, and when there is none (no sound card; OpenAL does not fall back
 // by itself) OpenAL's loopback device, which reaches no speaker, after one warning line.
-std::unique_ptr<AudioDevice> openAudioDevice(bool headless);
+std::unique_ptr<engine::AudioDevice> openAudioDevice(bool headless);
 
-class OpenAlDevice final : public AudioDevice {
+class OpenAlDevice final : public engine::AudioDevice {
 public:
     static constexpr int kLoopbackRate = 48000;    // frames per second
     static constexpr double kStreamSeconds = 10.0; // clips longer than this are streamed
@@ -29,7 +29,7 @@ public:
     static std::unique_ptr<OpenAlDevice> openLoopback(int sampleRate = kLoopbackRate);
     ~OpenAlDevice() override;
 
-    Voice createVoice(const VoiceSettings& settings) override;
+    Voice createVoice(const engine::VoiceSettings& settings) override;
     void destroyVoice(Voice voice) override;
     void setClip(Voice voice, const std::filesystem::path& clipFile) override;
     void setVolume(Voice voice, float volume) override;
@@ -56,4 +56,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-} // namespace engine
+} // namespace platform

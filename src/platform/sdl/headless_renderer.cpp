@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-namespace engine {
+namespace platform {
 
 HeadlessRenderer::~HeadlessRenderer() {
     drawing_.reset(); // its textures belong to the renderer
@@ -11,7 +11,7 @@ HeadlessRenderer::~HeadlessRenderer() {
     if (surface_ != nullptr) SDL_FreeSurface(surface_);
 }
 
-std::optional<std::string> HeadlessRenderer::open(const Assets& assets, int width, int height) {
+std::optional<std::string> HeadlessRenderer::open(const engine::Assets& assets, int width, int height) {
     if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
         return "a screenshot of " + std::to_string(width) + "x" + std::to_string(height) +
                " pixels cannot be made";
@@ -27,19 +27,19 @@ std::optional<std::string> HeadlessRenderer::open(const Assets& assets, int widt
     return drawing_->checkDefaultFont();
 }
 
-void HeadlessRenderer::draw(Runtime& runtime) {
-    DrawCollector* collector = runtime.system<DrawCollector>();
+void HeadlessRenderer::draw(engine::Runtime& runtime) {
+    engine::DrawCollector* collector = runtime.system<engine::DrawCollector>();
     if (collector == nullptr) {
-        if (!ownCollector_) ownCollector_ = std::make_unique<DrawCollector>();
+        if (!ownCollector_) ownCollector_ = std::make_unique<engine::DrawCollector>();
         collector = ownCollector_.get();
     }
-    const ViewRect v = view();
+    const engine::ViewRect v = view();
     drawing_->render(collector->collect(runtime, {static_cast<float>(v.width), static_cast<float>(v.height)}),
                      v);
     SDL_RenderPresent(renderer_);
 }
 
-void HeadlessRenderer::draw(const DrawList& list) {
+void HeadlessRenderer::draw(const engine::DrawList& list) {
     drawing_->render(list, view());
     SDL_RenderPresent(renderer_);
 }
@@ -60,12 +60,12 @@ std::optional<std::string> HeadlessRenderer::savePng(const std::filesystem::path
     return std::nullopt;
 }
 
-std::optional<std::string> saveScreenshot(Runtime& runtime, const std::filesystem::path& png, int width,
-                                          int height) {
+std::optional<std::string> saveScreenshot(engine::Runtime& runtime, const std::filesystem::path& png,
+                                          int width, int height) {
     HeadlessRenderer shot;
     if (auto err = shot.open(runtime.assets(), width, height)) return err;
     shot.draw(runtime);
     return shot.savePng(png);
 }
 
-} // namespace engine
+} // namespace platform

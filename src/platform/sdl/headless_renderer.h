@@ -15,7 +15,7 @@
 struct SDL_Surface;
 struct SDL_Renderer;
 
-namespace engine {
+namespace platform {
 
 class HeadlessRenderer {
 public:
@@ -25,16 +25,16 @@ public:
     ~HeadlessRenderer();
 
     // Makes an output of that many pixels; a one-line reason on failure (the default font missing too).
-    std::optional<std::string> open(const Assets& assets, int width, int height);
+    std::optional<std::string> open(const engine::Assets& assets, int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
-    ViewRect view() const { return letterboxView(width_, height_); }
+    engine::ViewRect view() const { return engine::letterboxView(width_, height_); }
 
     // Draws the runtime's scene as it stands, through the runtime's DrawCollector when it has one (so
     // fixed-step motion is interpolated as in the window), else as the objects stand.
-    void draw(Runtime& runtime);
+    void draw(engine::Runtime& runtime);
     // Draws a ready list (its screen size should be the view's).
-    void draw(const DrawList& list);
+    void draw(const engine::DrawList& list);
 
     // The output's pixel, 0xRRGGBBAA.
     std::uint32_t pixel(int x, int y) const;
@@ -45,14 +45,14 @@ private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Renderer> drawing_;
-    std::unique_ptr<DrawCollector> ownCollector_;
+    std::unique_ptr<engine::DrawCollector> ownCollector_;
     int width_ = 0;
     int height_ = 0;
 };
 
 // Draws the runtime's current frame at width x height pixels into a PNG file; the reason on failure.
 // Keep a HeadlessRenderer instead when shooting many frames: it keeps its rasterised pictures.
-std::optional<std::string> saveScreenshot(Runtime& runtime, const std::filesystem::path& png, int width,
-                                          int height);
+std::optional<std::string> saveScreenshot(engine::Runtime& runtime, const std::filesystem::path& png,
+                                          int width, int height);
 
-} // namespace engine
+} // namespace platform

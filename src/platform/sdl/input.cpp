@@ -2,32 +2,33 @@
 
 #include <SDL.h>
 
-namespace engine {
+namespace platform {
 
-void InputFeeder::setMapping(Vec2 windowPoints, Vec2 outputPixels, ViewRect view) {
+void InputFeeder::setMapping(engine::Vec2 windowPoints, engine::Vec2 outputPixels, engine::ViewRect view) {
     pixelsPerPoint_ = {windowPoints.x > 0.0f ? outputPixels.x / windowPoints.x : 1.0f,
                        windowPoints.y > 0.0f ? outputPixels.y / windowPoints.y : 1.0f};
     outputPixels_ = outputPixels;
     view_ = view;
 }
 
-Vec2 InputFeeder::toView(Vec2 windowPoint) const {
+engine::Vec2 InputFeeder::toView(engine::Vec2 windowPoint) const {
     return {windowPoint.x * pixelsPerPoint_.x - static_cast<float>(view_.x),
             windowPoint.y * pixelsPerPoint_.y - static_cast<float>(view_.y)};
 }
 
-bool InputFeeder::handle(const SDL_Event& event, Input& input) const {
+bool InputFeeder::handle(const SDL_Event& event, engine::Input& input) const {
     switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) return true;
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         if (down)
-            input.touchDown(TouchSource::Mouse);
+            input.touchDown(engine::TouchSource::Mouse);
         else
-            input.touchUp(TouchSource::Mouse);
-        const Vec2 at = toView({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-        input.pushPointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, at});
+            input.touchUp(engine::TouchSource::Mouse);
+        const engine::Vec2 at =
+            toView({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+        input.pushPointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, at});
         return true;
     }
     case SDL_FINGERDOWN:
@@ -35,14 +36,14 @@ bool InputFeeder::handle(const SDL_Event& event, Input& input) const {
         if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
         const bool down = event.type == SDL_FINGERDOWN;
         if (down)
-            input.touchDown(TouchSource::Finger, event.tfinger.fingerId);
+            input.touchDown(engine::TouchSource::Finger, event.tfinger.fingerId);
         else
-            input.touchUp(TouchSource::Finger, event.tfinger.fingerId);
+            input.touchUp(engine::TouchSource::Finger, event.tfinger.fingerId);
         // Finger positions are fractions of the window.
-        const Vec2 at{event.tfinger.x * outputPixels_.x - static_cast<float>(view_.x),
-                      event.tfinger.y * outputPixels_.y - static_cast<float>(view_.y)};
-        input.pushPointer({down ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, at, TouchSource::Finger,
-                           static_cast<std::int64_t>(event.tfinger.fingerId)});
+        const engine::Vec2 at{event.tfinger.x * outputPixels_.x - static_cast<float>(view_.x),
+                              event.tfinger.y * outputPixels_.y - static_cast<float>(view_.y)};
+        input.pushPointer({down ? engine::PointerEvent::Kind::Down : engine::PointerEvent::Kind::Up, at,
+                           engine::TouchSource::Finger, static_cast<std::int64_t>(event.tfinger.fingerId)});
         return true;
     }
     case SDL_KEYDOWN:
@@ -50,9 +51,9 @@ bool InputFeeder::handle(const SDL_Event& event, Input& input) const {
         const bool down = event.type == SDL_KEYDOWN;
         if (event.key.keysym.sym == SDLK_SPACE) {
             if (down)
-                input.touchDown(TouchSource::Key); // a repeat changes nothing
+                input.touchDown(engine::TouchSource::Key); // a repeat changes nothing
             else
-                input.touchUp(TouchSource::Key);
+                input.touchUp(engine::TouchSource::Key);
         } else if (event.key.keysym.sym == SDLK_ESCAPE) {
             if (down && event.key.repeat == 0) input.pressBack();
         } else {
@@ -65,4 +66,4 @@ bool InputFeeder::handle(const SDL_Event& event, Input& input) const {
     }
 }
 
-} // namespace engine
+} // namespace platform

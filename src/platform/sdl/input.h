@@ -9,21 +9,21 @@
 
 union SDL_Event;
 
-namespace engine {
+namespace platform {
 
 class InputFeeder {
 public:
     // How window coordinates reach the view: the window's size in points, the output's in pixels
     // (larger on high-DPI screens) and the view's place in the output.
-    void setMapping(Vec2 windowPoints, Vec2 outputPixels, ViewRect view);
+    void setMapping(engine::Vec2 windowPoints, engine::Vec2 outputPixels, engine::ViewRect view);
     // Hands one event to the game's input; true when it was input.
-    bool handle(const SDL_Event& event, Input& input) const;
-    Vec2 toView(Vec2 windowPoint) const;
+    bool handle(const SDL_Event& event, engine::Input& input) const;
+    engine::Vec2 toView(engine::Vec2 windowPoint) const;
 
 private:
-    Vec2 pixelsPerPoint_{1.0f, 1.0f};
-    Vec2 outputPixels_{1280.0f, 720.0f};
-    ViewRect view_{0, 0, 1280, 720};
+    engine::Vec2 pixelsPerPoint_{1.0f, 1.0f};
+    engine::Vec2 outputPixels_{1280.0f, 720.0f};
+    engine::ViewRect view_{0, 0, 1280, 720};
 };
 
-} // namespace engine
+} // namespace platform

@@ -9,7 +9,7 @@
 #include <cctype>
 #include <cmath>
 
-namespace engine {
+namespace platform {
 
 namespace {
 
@@ -131,7 +131,7 @@ const Renderer::Sized* Renderer::closestSize(const SpriteTextures& entry, int wi
     return best;
 }
 
-const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int height) {
+const Renderer::Sized* Renderer::pictureTexture(engine::Sprite sprite, int width, int height) {
     // Larger than the device takes: drawn scaled up from the largest it does take.
     width = std::min(width, maxTexture_);
     height = std::min(height, maxTexture_);
@@ -162,7 +162,7 @@ const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int he
     if (surface != nullptr) SDL_FreeSurface(surface);
     if (texture == nullptr) {
         entry.failed = true;
-        logLine(file + ": cannot be drawn: " + SDL_GetError());
+        engine::logLine(file + ": cannot be drawn: " + SDL_GetError());
         return nullptr;
     }
     ++rasterisations_;
@@ -181,4 +181,4 @@ const Renderer::Sized* Renderer::pictureTexture(Sprite sprite, int width, int he
     return &*oldest;
 }
 
-} // namespace engine
+} // namespace platform

@@ -10,25 +10,25 @@
 #include <array>
 #include <cmath>
 
-namespace engine {
+namespace platform {
 
 namespace {
 
 Uint8 channel(float v) {
-    return static_cast<Uint8>(std::lround(clamp01(v) * 255.0f));
+    return static_cast<Uint8>(std::lround(engine::clamp01(v) * 255.0f));
 }
 
-SDL_Color sdlColor(Color c) {
+SDL_Color sdlColor(engine::Color c) {
     return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
 }
 
 // A rectangle on the view as it is drawn: its size in pixels, the pivot (pixels from the unflipped
 // picture's top-left) landing on `position`, turned clockwise on screen and mirrored about the pivot.
 struct Placement {
-    Vec2 position;
+    engine::Vec2 position;
     float width = 0.0f;
     float height = 0.0f;
-    Vec2 pivot;
+    engine::Vec2 pivot;
     float clockwise = 0.0f; // degrees
     bool flipX = false;
     bool flipY = false;
@@ -39,20 +39,20 @@ struct Placement {
         float oy = v * height - pivot.y;
         if (flipX) ox = -ox;
         if (flipY) oy = -oy;
-        const float a = clockwise * kDegToRad;
+        const float a = clockwise * engine::kDegToRad;
         const float c = std::cos(a);
         const float s = std::sin(a);
         return {position.x + ox * c - oy * s, position.y + ox * s + oy * c};
     }
 };
 
-Placement place(const DrawCommand& cmd, Vec2 position, Vec2 size) {
+Placement place(const engine::DrawCommand& cmd, engine::Vec2 position, engine::Vec2 size) {
     Placement p;
     p.position = position;
     p.width = std::fabs(size.x);
     p.height = std::fabs(size.y);
     // World pivots count from the bottom-left, screen pivots from the top-left.
-    const float pivotDown = cmd.space == DrawSpace::World ? 1.0f - cmd.pivot.y : cmd.pivot.y;
+    const float pivotDown = cmd.space == engine::DrawSpace::World ? 1.0f - cmd.pivot.y : cmd.pivot.y;
     p.pivot = {cmd.pivot.x * p.width, pivotDown * p.height};
     p.clockwise = -cmd.rotation;
     p.flipX = cmd.flipX != (size.x < 0.0f);
@@ -78,12 +78,12 @@ bool onView(const Placement& p, float viewWidth, float viewHeight) {
 // fan around the centre through the corners the wedge passes.
 void drawRadial(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Color color, float amount) {
     constexpr std::array<float, 4> kCorners{45.0f, 135.0f, 225.0f, 315.0f};
-    const float end = clamp01(amount) * 360.0f;
+    const float end = engine::clamp01(amount) * 360.0f;
     std::array<SDL_Vertex, 7> vertices{};
     std::array<int, 15> indices{};
     int count = 0;
     auto add = [&](float degrees) {
-        const float a = degrees * kDegToRad;
+        const float a = degrees * engine::kDegToRad;
         const float dx = std::sin(a);
         const float dy = -std::cos(a);
         const float t = 0.5f / std::max(std::fabs(dx), std::fabs(dy));
@@ -108,7 +108,7 @@ void drawRadial(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_C
 
 // The part from the left that `amount` covers, as two triangles (for solid rectangles).
 void drawQuad(SDL_Renderer* r, SDL_Texture* texture, const Placement& p, SDL_Color color, float amount) {
-    const float f = clamp01(amount);
+    const float f = engine::clamp01(amount);
     const std::array<SDL_Vertex, 4> vertices{{{p.at(0, 0), color, {0, 0}},
                                               {p.at(f, 0), color, {f, 0}},
                                               {p.at(f, 1), color, {f, 1}},
@@ -140,12 +140,13 @@ void copyOpaqueInside(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
 
 } // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, const Assets& assets) : renderer_(renderer), assets_(assets) {
+Renderer::Renderer(SDL_Renderer* renderer, const engine::Assets& assets)
+    : renderer_(renderer), assets_(assets) {
     if (TTF_WasInit() == 0) {
         if (TTF_Init() == 0)
             ownsTtf_ = true;
         else
-            logLine(std::string("text cannot be drawn: ") + TTF_GetError());
+            engine::logLine(std::string("text cannot be drawn: ") + TTF_GetError());
     }
     pictures_.reserve(512);
     SDL_RendererInfo info{};
@@ -172,7 +173,7 @@ Renderer::~Renderer() {
     if (ownsTtf_) TTF_Quit();
 }
 
-void Renderer::render(const DrawList& list, ViewRect view) {
+void Renderer::render(const engine::DrawList& list, engine::ViewRect view) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderSetViewport(renderer_, nullptr);
@@ -206,24 +207,24 @@ void Renderer::render(const DrawList& list, ViewRect view) {
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     }
 
-    const CameraView& cam = list.camera;
+    const engine::CameraView& cam = list.camera;
     const float ppu = static_cast<float>(view.height) / (2.0f * std::max(cam.orthographicSize, 1e-4f));
-    const Vec2 middle{static_cast<float>(view.width) * 0.5f, static_cast<float>(view.height) * 0.5f};
+    const engine::Vec2 middle{static_cast<float>(view.width) * 0.5f, static_cast<float>(view.height) * 0.5f};
 
     sortForDrawing(list, order_);
     const auto& commands = list.commands();
     for (std::uint32_t index : order_) {
-        const DrawCommand& c = commands[index];
-        Vec2 position = c.position;
-        Vec2 size = c.size;
+        const engine::DrawCommand& c = commands[index];
+        engine::Vec2 position = c.position;
+        engine::Vec2 size = c.size;
         float scale = 1.0f;
-        if (c.space == DrawSpace::World) {
+        if (c.space == engine::DrawSpace::World) {
             position = {middle.x + (c.position.x - cam.center.x) * ppu,
                         middle.y - (c.position.y - cam.center.y) * ppu};
             size = c.size * ppu;
             scale = ppu;
         }
-        if (c.kind == DrawCommand::Kind::Text)
+        if (c.kind == engine::DrawCommand::Kind::Text)
             drawText(c, position, size, scale);
         else
             drawPicture(c, position, size, scale);
@@ -233,11 +234,11 @@ void Renderer::render(const DrawList& list, ViewRect view) {
     if (frame_ % 60 == 0) trimTextCache();
 }
 
-bool Renderer::pictureSize(const DrawCommand& c, const CameraView& camera, ViewRect view, int& width,
-                           int& height) {
-    if (c.kind != DrawCommand::Kind::Picture || c.sprite == nullptr) return false;
+bool Renderer::pictureSize(const engine::DrawCommand& c, const engine::CameraView& camera,
+                           engine::ViewRect view, int& width, int& height) {
+    if (c.kind != engine::DrawCommand::Kind::Picture || c.sprite == nullptr) return false;
     const float ppu = static_cast<float>(view.height) / (2.0f * std::max(camera.orthographicSize, 1e-4f));
-    const Vec2 size = c.space == DrawSpace::World ? c.size * ppu : c.size;
+    const engine::Vec2 size = c.space == engine::DrawSpace::World ? c.size * ppu : c.size;
     const float w = std::fabs(size.x);
     const float h = std::fabs(size.y);
     if (w < 0.5f || h < 0.5f) return false;
@@ -246,7 +247,8 @@ bool Renderer::pictureSize(const DrawCommand& c, const CameraView& camera, ViewR
     return true;
 }
 
-bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect view) {
+bool Renderer::prepare(const engine::DrawCommand& c, const engine::CameraView& camera,
+                       engine::ViewRect view) {
     int w = 0;
     int h = 0;
     if (!pictureSize(c, camera, view, w, h)) return false;
@@ -255,7 +257,8 @@ bool Renderer::prepare(const DrawCommand& c, const CameraView& camera, ViewRect 
     return rasterisations_ != before;
 }
 
-bool Renderer::prepared(const DrawCommand& c, const CameraView& camera, ViewRect view) const {
+bool Renderer::prepared(const engine::DrawCommand& c, const engine::CameraView& camera,
+                        engine::ViewRect view) const {
     int w = 0;
     int h = 0;
     if (!pictureSize(c, camera, view, w, h)) return true;
@@ -265,11 +268,12 @@ bool Renderer::prepared(const DrawCommand& c, const CameraView& camera, ViewRect
            closestSize(it->second, std::min(w, maxTexture_), std::min(h, maxTexture_)) != nullptr;
 }
 
-void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float /*pixelsPerUnit*/) {
+void Renderer::drawPicture(const engine::DrawCommand& c, engine::Vec2 position, engine::Vec2 size,
+                           float /*pixelsPerUnit*/) {
     if (c.color.a <= 0.0f || c.fillAmount <= 0.0f) return;
     const Placement p = place(c, position, size);
     if (p.width < 0.5f || p.height < 0.5f) return;
-    const FillMethod fill = c.fillAmount >= 1.0f ? FillMethod::None : c.fill;
+    const engine::FillMethod fill = c.fillAmount >= 1.0f ? engine::FillMethod::None : c.fill;
     SDL_Color color = sdlColor(c.color);
 
     const Sized* sized =
@@ -277,23 +281,24 @@ void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float
     SDL_Texture* texture = sized != nullptr ? sized->texture : nullptr;
     if (c.sprite != nullptr && texture == nullptr) color = {255, 0, 255, 255}; // the file failed: show where
     if (!onView(p, viewWidth_, viewHeight_)) return; // after the look-up: rasterised before it shows
-    if (texture == nullptr || fill == FillMethod::Radial360) {
+    if (texture == nullptr || fill == engine::FillMethod::Radial360) {
         if (texture != nullptr) {
             SDL_SetTextureColorMod(texture, 255, 255, 255);
             SDL_SetTextureAlphaMod(texture, 255);
             SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND); // the vertices' colour may be see-through
         }
-        if (fill == FillMethod::Radial360)
+        if (fill == engine::FillMethod::Radial360)
             drawRadial(renderer_, texture, p, color, c.fillAmount);
         else
-            drawQuad(renderer_, texture, p, color, fill == FillMethod::Horizontal ? c.fillAmount : 1.0f);
+            drawQuad(renderer_, texture, p, color,
+                     fill == engine::FillMethod::Horizontal ? c.fillAmount : 1.0f);
         return;
     }
 
     int tw = 0;
     int th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const float f = fill == FillMethod::Horizontal ? clamp01(c.fillAmount) : 1.0f;
+    const float f = fill == engine::FillMethod::Horizontal ? engine::clamp01(c.fillAmount) : 1.0f;
     const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(static_cast<float>(tw) * f))), th};
     // The pivot as it lies in the mirrored picture, and the left edge of the part shown.
     const float px = p.flipX ? p.width - p.pivot.x : p.pivot.x;
@@ -322,7 +327,8 @@ void Renderer::drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float
                       static_cast<SDL_RendererFlip>(flip));
 }
 
-void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit) {
+void Renderer::drawText(const engine::DrawCommand& c, engine::Vec2 position, engine::Vec2 size,
+                        float pixelsPerUnit) {
     if (c.text.empty() || c.color.a <= 0.0f) return;
     // Screen text sizes are pixels; world text sizes are world units, so both follow their space.
     const int px = static_cast<int>(std::lround(c.fontSize * pixelsPerUnit));
@@ -336,13 +342,13 @@ void Renderer::drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pi
     const float th = static_cast<float>(t.height);
     float left = 0.0f;
     switch (c.align) {
-    case TextAlign::Left:
+    case engine::TextAlign::Left:
         left = 0.0f;
         break;
-    case TextAlign::Center:
+    case engine::TextAlign::Center:
         left = (box.width - tw) * 0.5f;
         break;
-    case TextAlign::Right:
+    case engine::TextAlign::Right:
         left = box.width - tw;
         break;
     }
@@ -370,4 +376,4 @@ void Renderer::forgetTextures() {
     texts_.clear();
 }
 
-} // namespace engine
+} // namespace platform

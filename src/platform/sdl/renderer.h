@@ -19,7 +19,7 @@ struct SDL_Renderer;
 struct SDL_Texture;
 typedef struct _TTF_Font TTF_Font;
 
-namespace engine {
+namespace platform {
 
 // The font text is drawn in when a command names none.
 inline constexpr std::string_view kDefaultFont = "Comfortaa-Bold.ttf";
@@ -34,7 +34,7 @@ public:
     static constexpr std::size_t kFontCacheSize = 16; // sizes of a font kept open (resizing makes many)
 
     // Needs SDL's video-free parts only; SDL_ttf is initialised here when it is not yet.
-    Renderer(SDL_Renderer* renderer, const Assets& assets);
+    Renderer(SDL_Renderer* renderer, const engine::Assets& assets);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
@@ -44,13 +44,14 @@ public:
 
     // Clears the output (bars black, the view in the camera's background) and draws the list into
     // the view, which must lie inside the output.
-    void render(const DrawList& list, ViewRect view);
+    void render(const engine::DrawList& list, engine::ViewRect view);
 
     // Rasterises the picture the command will need on that view, ahead of its first showing; true when
     // that took work (a new texture).
-    bool prepare(const DrawCommand& command, const CameraView& camera, ViewRect view);
+    bool prepare(const engine::DrawCommand& command, const engine::CameraView& camera, engine::ViewRect view);
     // Whether drawing the command on that view needs no picture rasterised first.
-    bool prepared(const DrawCommand& command, const CameraView& camera, ViewRect view) const;
+    bool prepared(const engine::DrawCommand& command, const engine::CameraView& camera,
+                  engine::ViewRect view) const;
 
     // The device lost every texture (SDL_RENDER_DEVICE_RESET): they are made again as they are needed.
     void forgetTextures();
@@ -99,15 +100,17 @@ private:
         std::uint64_t used = 0;
     };
 
-    void drawPicture(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit);
-    void drawText(const DrawCommand& c, Vec2 position, Vec2 size, float pixelsPerUnit);
+    void drawPicture(const engine::DrawCommand& c, engine::Vec2 position, engine::Vec2 size,
+                     float pixelsPerUnit);
+    void drawText(const engine::DrawCommand& c, engine::Vec2 position, engine::Vec2 size,
+                  float pixelsPerUnit);
     // Null when the picture cannot be drawn; valid until the sprite's next look-up.
-    const Sized* pictureTexture(Sprite sprite, int width, int height);
+    const Sized* pictureTexture(engine::Sprite sprite, int width, int height);
     // The texture made for a size within kSizeTolerance of that one; null when there is none.
     static const Sized* closestSize(const SpriteTextures& entry, int width, int height);
     // The pixel size a picture command is drawn at on that view; false when too small to draw.
-    static bool pictureSize(const DrawCommand& c, const CameraView& camera, ViewRect view, int& width,
-                            int& height);
+    static bool pictureSize(const engine::DrawCommand& c, const engine::CameraView& camera,
+                            engine::ViewRect view, int& width, int& height);
     // Pixels of a texture for a size in view pixels: at least one, at most the largest texture made.
     static int pixels(float v);
     const TextTexture& textTexture(std::string_view font, int size, std::string_view text);
@@ -115,9 +118,9 @@ private:
     void trimTextCache();
 
     SDL_Renderer* renderer_;
-    const Assets& assets_;
+    const engine::Assets& assets_;
     bool ownsTtf_ = false;
-    std::unordered_map<Sprite, SpriteTextures> pictures_;
+    std::unordered_map<engine::Sprite, SpriteTextures> pictures_;
     std::map<TextKey, TextTexture, TextKeyLess> texts_;
     struct OpenFont {
         TTF_Font* font = nullptr; // null: it could not be opened (reported once)
@@ -133,4 +136,4 @@ private:
     std::uint64_t rasterisations_ = 0;
 };
 
-} // namespace engine
+} // namespace platform

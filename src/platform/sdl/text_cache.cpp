@@ -7,7 +7,7 @@
 #include <SDL_ttf.h>
 #include <cstdio>
 
-namespace engine {
+namespace platform {
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,7 +56,7 @@ TTF_Font* Renderer::font(std::string_view name, int size) {
     const fs::path file = assets_.fontPath(name);
     TTF_Font* f = TTF_WasInit() != 0 ? TTF_OpenFont(file.string().c_str(), size) : nullptr;
     if (f == nullptr)
-        logOnce("the font " + file.string() + " cannot be opened: " + TTF_GetError());
+        engine::logOnce("the font " + file.string() + " cannot be opened: " + TTF_GetError());
     else
         TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
     fonts_.emplace(std::move(key), OpenFont{f, frame_});
@@ -78,8 +78,8 @@ const Renderer::TextTexture& Renderer::textTexture(std::string_view fontName, in
             if (cp != '\n' && TTF_GlyphIsProvided32(f, cp) == 0) {
                 char code[16];
                 std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-                logOnce("the font " + std::string(fontName) + " has no glyph for " + code + " (in \"" +
-                        std::string(text) + "\")");
+                engine::logOnce("the font " + std::string(fontName) + " has no glyph for " + code +
+                                " (in \"" + std::string(text) + "\")");
             }
         }
         const std::string copy(text);
@@ -94,7 +94,8 @@ const Renderer::TextTexture& Renderer::textTexture(std::string_view fontName, in
             SDL_FreeSurface(surface);
             if (made.texture != nullptr) SDL_SetTextureBlendMode(made.texture, SDL_BLENDMODE_BLEND);
         }
-        if (made.texture == nullptr) logOnce("the text \"" + copy + "\" cannot be drawn: " + TTF_GetError());
+        if (made.texture == nullptr)
+            engine::logOnce("the text \"" + copy + "\" cannot be drawn: " + TTF_GetError());
     }
     return texts_.emplace(TextKey{std::string(fontName), size, std::string(text)}, made).first->second;
 }
@@ -122,4 +123,4 @@ void Renderer::trimTextCache() {
     }
 }
 
-} // namespace engine
+} // namespace platform

@@ -6,7 +6,7 @@
 #include <SDL_image.h>
 #include <algorithm>
 
-namespace engine {
+namespace platform {
 
 namespace {
 // No GPU to reach (no DRI device: a virtual machine, a container, a virtual X server): GL would be Mesa's
@@ -25,7 +25,7 @@ Window::~Window() {
     close();
 }
 
-std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& config) {
+std::optional<std::string> Window::open(engine::Runtime& runtime, const WindowConfig& config) {
     if (window_ != nullptr) return "the window is already open";
     hostPacesFrames_ = config.hostPacesFrames;
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
@@ -84,9 +84,9 @@ std::optional<std::string> Window::open(Runtime& runtime, const WindowConfig& co
         return err;
     }
     runtime_ = &runtime;
-    collector_ = runtime.system<DrawCollector>();
+    collector_ = runtime.system<engine::DrawCollector>();
     if (collector_ == nullptr) {
-        ownCollector_ = std::make_unique<DrawCollector>();
+        ownCollector_ = std::make_unique<engine::DrawCollector>();
         collector_ = ownCollector_.get();
         runtime.addSystem(collector_);
     }
@@ -122,7 +122,7 @@ void Window::setIcon() {
     SDL_Surface* icon = rw != nullptr ? IMG_LoadSizedSVG_RW(rw, 128, 128) : nullptr;
     if (rw != nullptr) SDL_RWclose(rw);
     if (icon == nullptr) {
-        logOnce(file + ": the window icon cannot be read: " + SDL_GetError());
+        engine::logOnce(file + ": the window icon cannot be read: " + SDL_GetError());
         return;
     }
     SDL_SetWindowIcon(window_, icon);
@@ -201,6 +201,19 @@ void Window::setHostHidden(bool hidden) {
     if (runtime_ != nullptr) updatePause();
 }
 
+void Window::resize(int widthPoints, int heightPoints) {
+    if (window_ != nullptr) SDL_SetWindowSize(window_, widthPoints, heightPoints);
+}
+
+void Window::remakeDrawingBuffer() {
+    if (window_ == nullptr) return;
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_SetWindowSize(window_, w, h > 1 ? h - 1 : h + 1);
+    SDL_SetWindowSize(window_, w, h);
+}
+
 void Window::updatePause() {
     const bool pause = !focused_ || minimised_ || hostHidden_;
     if (pause == paused_) return;
@@ -216,8 +229,8 @@ void Window::updateView() {
     int wh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
     SDL_GetWindowSize(window_, &ww, &wh);
-    const ViewRect was = view_;
-    view_ = letterboxView(ow, oh);
+    const engine::ViewRect was = view_;
+    view_ = engine::letterboxView(ow, oh);
     // The presses handled before this were placed in the view as it was, and the game lays out in the new
     // one this frame.
     if (was.width > 0 && was.height > 0 && (was.width != view_.width || was.height != view_.height))
@@ -241,7 +254,7 @@ void Window::toggleFullscreen() {
     if (window_ == nullptr) return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        logOnce(std::string("fullscreen cannot be switched: ") + SDL_GetError());
+        engine::logOnce(std::string("fullscreen cannot be switched: ") + SDL_GetError());
 }
 
 void Window::readRefreshRate() {
@@ -274,9 +287,9 @@ double Window::nextFrameSeconds() {
     return std::min(seconds, kLongestFrame);
 }
 
-void Window::draw(Runtime& runtime) {
+void Window::draw(engine::Runtime& runtime) {
     if (renderer_ == nullptr) return;
-    const DrawList& list =
+    const engine::DrawList& list =
         collector_->collect(runtime, {static_cast<float>(view_.width), static_cast<float>(view_.height)});
     // A frame whose pictures are not ready is not shown: the last one stays on the screen. Unless the
     // drawing buffer was resized since (the phone turned): it was cleared, so this frame draws all.
@@ -290,11 +303,11 @@ void Window::draw(Runtime& runtime) {
     warmUp(runtime);
 }
 
-bool Window::picturesReady(const DrawList& list) {
+bool Window::picturesReady(const engine::DrawList& list) {
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const Uint64 start = SDL_GetPerformanceCounter();
     bool spent = false;
-    for (const DrawCommand& c : list.commands()) {
+    for (const engine::DrawCommand& c : list.commands()) {
         if (spent) {
             if (!drawing_->prepared(c, list.camera, view_)) return false;
             continue;
@@ -305,22 +318,22 @@ bool Window::picturesReady(const DrawList& list) {
     return true;
 }
 
-void Window::warmUp(Runtime& runtime) {
+void Window::warmUp(engine::Runtime& runtime) {
     // Look again now and then: scenes change, and sprites change their pictures.
     if (aheadNext_ >= ahead_.commands().size()) {
         if (runtime.frameCount() < aheadFrame_ + 60 && aheadFrame_ != 0) return;
         aheadFrame_ = runtime.frameCount() + 1;
-        DrawCollector::collectAllSprites(runtime, ahead_);
+        engine::DrawCollector::collectAllSprites(runtime, ahead_);
         aheadNext_ = 0;
     }
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     const double budget = kWarmUpShare / (refreshRate_ > 0 ? refreshRate_ : 60);
     const Uint64 start = SDL_GetPerformanceCounter();
-    const CameraView& camera = collector_->list().camera;
+    const engine::CameraView& camera = collector_->list().camera;
     while (aheadNext_ < ahead_.commands().size() &&
            static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency < budget) {
         drawing_->prepare(ahead_.commands()[aheadNext_++], camera, view_);
     }
 }
 
-} // namespace engine
+} // namespace platform

@@ -5,6 +5,7 @@
 
 #include "engine/draw/collector.h"
 #include "engine/runtime.h"
+#include "platform/host.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/renderer.h"
 
@@ -17,7 +18,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 
-namespace engine {
+namespace platform {
 
 struct WindowConfig {
     std::string title = "Undertow";
@@ -33,7 +34,7 @@ struct WindowConfig {
     bool devicesShowGpu = true;
 };
 
-class Window : public System {
+class Window : public engine::System, public HostWindow {
 public:
     // Frames longer than this count as this long: a stall (a drag, a slow load) must not be caught up
     // in a burst of fixed steps. Longer than a 30 Hz frame, so every common display rate runs true.
@@ -45,7 +46,7 @@ public:
     ~Window() override;
 
     // Opens the window and joins the runtime's frame; a one-line reason on failure.
-    std::optional<std::string> open(Runtime& runtime, const WindowConfig& config);
+    std::optional<std::string> open(engine::Runtime& runtime, const WindowConfig& config);
     // Leaves the runtime and closes the window (also done by the destructor).
     void close();
 
@@ -58,30 +59,33 @@ public:
     // working vsync it first waits out the display's frame period so the loop does not spin.
     double nextFrameSeconds();
 
-    // The page the game runs in is hidden (a browser tab in the background, a phone's screen off): the
-    // application pauses as when the window is minimised, and the time away is not game time.
-    void setHostHidden(bool hidden);
+    // What the host asks (platform/host.h).
+    void setHostHidden(bool hidden) override;
+    void resize(int widthPoints, int heightPoints) override;
+    // SDL sizes the buffer again only when the window's size changes: through a size one point off and
+    // back, which also moves the renderer's viewport to the new buffer.
+    void remakeDrawingBuffer() override;
 
     void toggleFullscreen();
     bool fullscreen() const;
     const std::string& rendererName() const { return rendererName_; }
     bool vsync() const { return vsync_; }
-    bool accelerated() const { return accelerated_; }
-    ViewRect view() const { return view_; }
+    bool accelerated() const override { return accelerated_; }
+    engine::ViewRect view() const { return view_; }
     std::uint32_t id() const; // SDL's window id, which window events carry
     SDL_Window* handle() const { return window_; }
 
-    void draw(Runtime& runtime) override;
+    void draw(engine::Runtime& runtime) override;
 
     // How long a frame may spend rasterising the pictures it shows, in real seconds; 0 (the default) is
     // no limit. With one (a browser page, so that no task holds the page for long) a frame whose
     // pictures are not all ready rasterises for that long and is not shown: the last frame stays on the
     // screen until a later one has all of its pictures (a new scene's first frame takes a few). The
     // first frame after the drawing buffer is resized draws whole, since the resize cleared it.
-    void setPictureBudget(double seconds) { pictureBudget_ = seconds; }
+    void setPictureBudget(double seconds) override { pictureBudget_ = seconds; }
     // Frames shown so far, and the scene the last one showed.
-    std::uint64_t framesShown() const { return framesShown_; }
-    const std::string& sceneShown() const { return sceneShown_; }
+    std::uint64_t framesShown() const override { return framesShown_; }
+    const std::string& sceneShown() const override { return sceneShown_; }
 
     // Pictures waiting in the scene (segments off stage, their obstacles) are rasterised a few at a
     // time after frames are shown, so they do not stall the frame they first appear in.
@@ -93,20 +97,20 @@ private:
     void updateView();
     void setIcon();
     void readRefreshRate();
-    void warmUp(Runtime& runtime);
-    bool picturesReady(const DrawList& list);
+    void warmUp(engine::Runtime& runtime);
+    bool picturesReady(const engine::DrawList& list);
 
-    Runtime* runtime_ = nullptr;
+    engine::Runtime* runtime_ = nullptr;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<Renderer> drawing_;
-    std::unique_ptr<DrawCollector> ownCollector_;
-    DrawCollector* collector_ = nullptr;
+    std::unique_ptr<engine::DrawCollector> ownCollector_;
+    engine::DrawCollector* collector_ = nullptr;
     InputFeeder feeder_;
-    DrawList ahead_;
+    engine::DrawList ahead_;
     std::size_t aheadNext_ = 0;
     std::uint64_t aheadFrame_ = 0;
-    ViewRect view_;
+    engine::ViewRect view_;
     std::string rendererName_;
     bool videoInitialised_ = false;
     bool vsync_ = false;
@@ -123,7 +127,7 @@ private:
     double pictureBudget_ = 0.0; // real seconds a frame; 0: no limit
     std::uint64_t framesShown_ = 0;
     std::string sceneShown_;
-    ViewRect shownView_; // of the last frame shown
+    engine::ViewRect shownView_; // of the last frame shown
 };
 
-} // namespace engine
+} // namespace platform

@@ -1,8 +1,7 @@
 #include "platform/web/canvas_size.h"
 
-#include "platform/sdl/window.h"
+#include "platform/host.h"
 
-#include <SDL.h>
 #include <cmath>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -12,19 +11,19 @@ extern "C" void undertow_watchCanvasSize();
 
 namespace {
 
-engine::Window* gWindow = nullptr;
+platform::HostWindow* gWindow = nullptr;
 
 // The page sized the canvas anew: the window takes that size in CSS pixels, and SDL gives the canvas a
 // drawing buffer of that size times the device pixel ratio (it leaves the page's CSS size alone).
 void canvasResized() {
-    if (gWindow == nullptr || gWindow->handle() == nullptr) return;
+    if (gWindow == nullptr) return;
     double width = 0.0;
     double height = 0.0;
     if (emscripten_get_element_css_size("#canvas", &width, &height) != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int w = static_cast<int>(std::lround(width));
     const int h = static_cast<int>(std::lround(height));
     if (w <= 0 || h <= 0) return;
-    SDL_SetWindowSize(gWindow->handle(), w, h);
+    gWindow->resize(w, h);
     // SDL's software renderer (no WebGL) draws a frame of the window's size in CSS pixels and puts it at
     // the canvas's top left: the canvas keeps that size, and the page's CSS stretches it over the box.
     if (!gWindow->accelerated()) emscripten_set_canvas_element_size("#canvas", w, h);
@@ -49,7 +48,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void undertowCanvasResized() {
 
 namespace platform {
 
-void followCanvasSize(engine::Window& window) {
+void followCanvasSize(HostWindow& window) {
     gWindow = &window;
     undertow_watchCanvasSize();
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, windowResized);

@@ -2,13 +2,11 @@
 // when the phone turns, the browser's window, the page's style).
 #pragma once
 
-namespace engine {
-class Window;
-}
-
 namespace platform {
 
+class HostWindow;
+
 // From now on, every change of the canvas's box resizes the window; sizes it once at once.
-void followCanvasSize(engine::Window& window);
+void followCanvasSize(HostWindow& window);
 
 } // namespace platform

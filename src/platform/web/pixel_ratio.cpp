@@ -3,10 +3,9 @@
 #include "engine/log.h"
 #include "engine/printable.h"
 #include "engine/trace.h"
-#include "platform/sdl/window.h"
+#include "platform/host.h"
 #include "platform/web/pixel_ratio_rule.h"
 
-#include <SDL.h>
 #include <cstdint>
 #include <cstdlib>
 #include <emscripten.h>
@@ -60,11 +59,11 @@ void choosePixelRatio() {
     undertow_setPageRatio(gRule->ratio());
 }
 
-void pixelRatioFrame(engine::Window* window, bool paused) {
+void pixelRatioFrame(HostWindow* window, bool paused) {
     static double last = 0.0;
     static std::uint64_t shown = 0;
     static std::string firstScene;
-    if (gRule == nullptr || window == nullptr || window->handle() == nullptr) return;
+    if (gRule == nullptr || window == nullptr) return;
     if (firstScene.empty()) {
         if (window->framesShown() == 0) return;
         firstScene = window->sceneShown();
@@ -84,13 +83,7 @@ void pixelRatioFrame(engine::Window* window, bool paused) {
     const double was = gRule->ratio();
     if (!gRule->frameShown(seconds)) return;
     undertow_setPageRatio(gRule->ratio());
-    // SDL sizes the buffer again only when the window's size changes: through a size one pixel off and
-    // back, which also moves the renderer's viewport to the new buffer.
-    int w = 0;
-    int h = 0;
-    SDL_GetWindowSize(window->handle(), &w, &h);
-    SDL_SetWindowSize(window->handle(), w, h > 1 ? h - 1 : h + 1);
-    SDL_SetWindowSize(window->handle(), w, h);
+    window->remakeDrawingBuffer();
     say(was);
 }
 

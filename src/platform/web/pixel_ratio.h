@@ -3,15 +3,13 @@
 // trace ({"t":"pixels","ratio":R,"was":W,"why":...}) and said on the console's information level.
 #pragma once
 
-namespace engine {
-class Window;
-} // namespace engine
-
 namespace platform {
+
+class HostWindow;
 
 // Before the window is made: the ratio SDL will size the canvas with.
 void choosePixelRatio();
 // After each animation frame, with the window (null before it is open).
-void pixelRatioFrame(engine::Window* window, bool paused);
+void pixelRatioFrame(HostWindow* window, bool paused);
 
 } // namespace platform
