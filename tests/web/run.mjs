@@ -24,7 +24,6 @@ const WITHOUT_BROWSER = new Set(['site.test.mjs']);
 // puppeteer runs in chromium until it is ported onto engines.mjs).
 const CDP = 'written on puppeteer and Chromium\'s DevTools protocol';
 const ONLY_IN = {
-  'store-faults.test.mjs': {engines: ['chromium'], why: CDP + ' (request interception, browser contexts, IndexedDB from a second tab)'},
   'store-kill.test.mjs': {engines: ['chromium'], why: CDP + ' (Page.crash kills the renderer)'},
   'server.test.mjs': {engines: ['chromium'], why: 'the server\'s headers are the same for every engine; its page check is written on puppeteer'},
   'fingers.test.mjs': {engines: ['chromium'], why: CDP + ' (two touch points at once)'},

@@ -5,7 +5,8 @@ import {afterEach, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
-import {Game, ROOT, SPOT, readStoreInPage, serveAndLaunch, sleep} from './support.mjs';
+import {adopt} from './engines.mjs';
+import {Game, ROOT, SITE, SPOT, readStoreInPage, serveAndLaunch, serveSite, sleep} from './support.mjs';
 
 const SETTINGS = '/undertow/settings.json';
 const URL_ARGS = '?trace=1&seed=1&dev=1';
@@ -17,22 +18,22 @@ function caseBytes(c) {
 }
 
 // The store folder as IndexedDB holds it: each file's bytes (hex) by path.
-const storeBytes = (page) => page.evaluate(readStoreInPage, true);
+const storeBytes = (game) => game.evaluate(readStoreInPage, true);
 
 const text = (hex) => Buffer.from(hex, 'hex').toString('utf8');
 
-async function storedSettings(page) {
-  const files = await storeBytes(page);
+async function storedSettings(game) {
+  const files = await storeBytes(game);
   return files[SETTINGS] === undefined ? undefined : JSON.parse(text(files[SETTINGS]));
 }
 
 // Until IndexedDB's settings satisfy `wanted`.
-async function settingsWhen(page, wanted, what, timeout = 15000) {
+async function settingsWhen(game, wanted, what, timeout = 15000) {
   const end = Date.now() + timeout;
   let last;
   for (;;) {
     try {
-      last = await storedSettings(page);
+      last = await storedSettings(game);
       if (wanted(last)) return last;
     } catch {
       // a page going away
@@ -42,9 +43,9 @@ async function settingsWhen(page, wanted, what, timeout = 15000) {
   }
 }
 
-// Puts a file into the store's IndexedDB as IDBFS keeps one.
-function putStoreFile(page, file, hex) {
-  return page.evaluate((file, hex) => new Promise((resolve, reject) => {
+// Puts a file into the store's IndexedDB as IDBFS keeps one (run in a page of the site).
+function putStoreFile(file, hex) {
+  return new Promise((resolve, reject) => {
     const open = indexedDB.open('/undertow', 21);
     open.onupgradeneeded = () => {
       const store = open.result.createObjectStore('FILE_DATA');
@@ -63,70 +64,64 @@ function putStoreFile(page, file, hex) {
       };
       tx.onerror = () => reject(new Error('cannot write IDBFS database'));
     };
-  }), file, hex);
+  });
 }
 
-function clearStore(page) {
-  return page.evaluate(() => new Promise((resolve) => {
+// Run in a page of the site.
+function clearStore() {
+  return new Promise((resolve) => {
     const request = indexedDB.deleteDatabase('/undertow');
     request.onsuccess = request.onerror = request.onblocked = () => resolve();
-  }));
+  });
 }
 
-// The game's page keeps IndexedDB open: it leaves for a blank page, the store is changed from another page
-// of the site that runs nothing (the manifest), then the game is opened again.
-async function restartWith(game, url, change) {
-  await game.page.goto('about:blank');
-  const helper = await game.page.browser().newPage();
+// The game's page keeps IndexedDB open: its tab leaves it for a blank page, the store is changed from a
+// tab of its own on a picture of the site (a page that runs nothing; what that page logs is not the game's),
+// then the game is opened again.
+async function restartWith(browser, game, url, change) {
+  await game.goto('about:blank');
+  const helper = await adopt(browser).open(new URL('icons/icon-192.png', url).href);
   try {
-    await helper.goto(new URL('manifest.webmanifest', url).href, {waitUntil: 'load'});
     await change(helper);
   } finally {
     await helper.close();
   }
-  game.records.length = 0;
-  await game.page.bringToFront();
-  await game.page.goto(url, {waitUntil: 'load'});
+  await game.goto(url);
 }
 
-const note = (game) => game.page.$eval('#note', (e) => (e.hidden ? '' : e.textContent));
+const note = async (game) => (await game.text('#note')) ?? '';
 
 async function grant(game, atLeast) {
   const from = game.records.length;
-  // Puppeteer's own touch: this suite runs in Chromium only, and a page that reloaded itself (the tab taking
-  // over) keeps it.
-  const [x, y] = await game.at(SPOT.grant);
-  await game.page.touchscreen.tap(x, y);
+  await game.tap(SPOT.grant);
   return game.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= atLeast,
     {from, timeout: 5000, what: `the coin grant (CoinsTotal >= ${atLeast})`});
 }
 
-// Another page in front: the game's page is hidden, as on a tab switch.
-async function hide(browser, game) {
-  const other = await browser.newPage();
-  await other.bringToFront();
-  await game.page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 5000});
-  return other;
+// The tabs a test opened close after it, passed or not: an open page would hold the store's lock.
+const opened = [];
+async function open(browser, url) {
+  const game = await Game.open(browser, url);
+  opened.push(game);
+  return game;
 }
-
-// Every page a test left open closes after it, passed or not: an open page would hold the store's lock.
-async function closePages(browser) {
-  for (const page of await browser.pages()) await page.close().catch(() => {});
+async function closeOpened() {
+  for (const game of opened.splice(0)) await game.close().catch(() => {});
 }
 
 describe('two tabs on one store', () => {
   let server;
   let browser;
   serveAndLaunch((up) => ({server, browser} = up));
-  afterEach(() => closePages(browser));
+  afterEach(closeOpened);
 
   async function twoTabs() {
-    const first = await Game.open(browser, server.url + URL_ARGS);
-    await restartWith(first, server.url + URL_ARGS, clearStore);
+    const first = await open(browser, server.url + URL_ARGS);
+    await restartWith(browser, first, server.url + URL_ARGS, (page) => page.evaluate(clearStore));
     await first.ready();
     await grant(first, 1000);
-    await settingsWhen(first.page, (s) => s?.CoinsTotal === 1000, 'the first tab\'s 1000 coins');
-    const second = await Game.open(browser, server.url + URL_ARGS);
+    await settingsWhen(first, (s) => s?.CoinsTotal === 1000, 'the first tab\'s 1000 coins');
+    const second = await open(browser, server.url + URL_ARGS);
     await second.ready();
     assert.match(await note(second), /open in another tab/);
     return {first, second};
@@ -135,41 +130,44 @@ describe('two tabs on one store', () => {
   it('loses nothing when the reading tab is hidden, then closed, while the owner plays on', async () => {
     const {first, second} = await twoTabs();
     await grant(second, 2000); // in the second tab's memory only
-    const other = await hide(browser, second);
+    await second.hide();
+    await second.until(() => document.visibilityState === 'hidden', {what: 'the second tab hidden'});
     await sleep(500);
-    await other.close();
     await second.close();
-    await first.page.bringToFront();
+    await first.show();
     await grant(first, 2000);
-    const settings = await settingsWhen(first.page, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
+    const settings = await settingsWhen(first, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
     assert.equal(settings.CoinsTotal, 2000);
     await sleep(1000);
-    assert.equal((await storedSettings(first.page)).CoinsTotal, 2000, 'nothing wrote over it');
+    assert.equal((await storedSettings(first)).CoinsTotal, 2000, 'nothing wrote over it');
     await first.assertNoErrors();
     await second.assertNoErrors();
-    await first.close();
   });
 
   it('loses nothing when the owner closes first: the waiting tab takes over, reads afresh, then keeps its progress', async () => {
     const {first, second} = await twoTabs();
-    await first.page.bringToFront();
+    await first.show();
     await grant(first, 2000);
-    await settingsWhen(first.page, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
-    await second.page.bringToFront();
-    const reloaded = second.page.waitForNavigation({timeout: 30000});
+    await settingsWhen(first, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
+    await second.show();
+    const waiting = second.document;
     await first.close();
-    await reloaded;
-    // The second tab reloads with the lock, and its game reads the first tab's 2000 coins.
+    // The second tab reloads itself with the lock, and its game reads the first tab's 2000 coins.
+    await second.until(() => window.Module && window.Module.undertowStoreWriter === true,
+      {timeout: 30000, what: 'the waiting tab reloaded as the store\'s writer'});
+    for (const end = Date.now() + 5000; second.document === waiting || second.document === null;) {
+      if (Date.now() > end) assert.fail('the records never came from the reloaded page');
+      await sleep(100);
+    }
     await second.ready({timeout: 30000});
     assert.match(await note(second), /now kept/);
     const start = second.records.find((r) => r.t === 'coins' || (r.t === 'store' && r.key === 'CoinsTotal'));
     assert.ok(!start || start.value === undefined || start.value >= 2000, JSON.stringify(start));
     // It wrote nothing stale, and it is the store's writer now.
-    assert.equal((await storedSettings(second.page)).CoinsTotal, 2000);
+    assert.equal((await storedSettings(second)).CoinsTotal, 2000);
     assert.deepEqual(await second.evaluate(() => [window.Module.undertowStoreWriter,
       window.Module.arguments.includes('--store-read-only')]), [true, false]);
     await second.assertNoErrors();
-    await second.close();
   });
 });
 
@@ -177,41 +175,41 @@ describe('bad store files in the browser', () => {
   let server;
   let browser;
   serveAndLaunch((up) => ({server, browser} = up));
-  afterEach(() => closePages(browser));
+  afterEach(closeOpened);
 
   it('runs the desktop\'s table: each bad file kept aside or written back, the game from defaults, the page saying so', async () => {
-    const game = await Game.open(browser, server.url + URL_ARGS);
+    const game = await open(browser, server.url + URL_ARGS);
     await game.ready();
     for (const c of BAD_STORES) {
       const bytes = caseBytes(c).toString('hex');
-      await restartWith(game, server.url + URL_ARGS, async (page) => {
-        await clearStore(page);
-        await putStoreFile(page, SETTINGS, bytes);
+      await restartWith(browser, game, server.url + URL_ARGS, async (page) => {
+        await page.evaluate(clearStore);
+        await page.evaluate(putStoreFile, SETTINGS, bytes);
       });
       await game.ready().catch((error) => assert.fail(`${c.what}: the game did not start (${error.message}); page: ` +
         JSON.stringify(game.errors)));
       assert.deepEqual(game.errors, [], `${c.what}: the page logged errors`);
-      const files = await storeBytes(game.page);
+      const files = await storeBytes(game);
       const aside = () => Object.keys(files).filter((f) => f.startsWith(SETTINGS + '.bad-'));
       if (c.then === 'moved') {
         assert.match(await note(game), new RegExp(c.reason.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')), c.what);
         assert.match(await note(game), /moved aside to settings\.json\.bad-/, c.what);
         for (let tries = 0; tries < 50 && aside().length === 0; ++tries) {
           await sleep(100);
-          Object.assign(files, await storeBytes(game.page));
+          Object.assign(files, await storeBytes(game));
         }
-        const now = await storeBytes(game.page);
+        const now = await storeBytes(game);
         const copies = Object.keys(now).filter((f) => f.startsWith(SETTINGS + '.bad-'));
         assert.equal(copies.length, 1, `${c.what}: one copy aside in IndexedDB`);
         assert.equal(now[copies[0]], bytes, `${c.what}: the copy is the file as it was`);
         if (now[SETTINGS] !== undefined) assert.equal(JSON.parse(text(now[SETTINGS])).CoinsTotal ?? 0, 0, `${c.what}: from defaults`);
       }
       await grant(game, 1000);
-      const after = await settingsWhen(game.page, (s) => s?.CoinsTotal >= 1000, `${c.what}: the grant saved`);
+      const after = await settingsWhen(game, (s) => s?.CoinsTotal >= 1000, `${c.what}: the grant saved`);
       for (const [key, value] of Object.entries(c.reads || {})) {
         if (key !== 'CoinsTotal') assert.equal(after[key], value, `${c.what}: ${key}`);
       }
-      const now = await storeBytes(game.page);
+      const now = await storeBytes(game);
       const copies = Object.keys(now).filter((f) => f.startsWith(SETTINGS + '.bad-'));
       if (c.then === 'kept') {
         assert.equal(copies.length, 0, `${c.what}: nothing moved aside`);
@@ -231,14 +229,14 @@ describe('bad store files in the browser', () => {
   });
 
   it('says so on the page when storage is full, keeps the old store whole, and saves at the next change once there is room', async () => {
-    const game = await Game.open(browser, server.url + URL_ARGS);
-    await restartWith(game, server.url + URL_ARGS, clearStore);
+    const game = await open(browser, server.url + URL_ARGS);
+    await restartWith(browser, game, server.url + URL_ARGS, (page) => page.evaluate(clearStore));
     await game.ready();
     await grant(game, 1000);
-    await settingsWhen(game.page, (s) => s?.CoinsTotal === 1000, '1000 coins');
+    await settingsWhen(game, (s) => s?.CoinsTotal === 1000, '1000 coins');
     // Storage refuses the next writes as a full one does (Chromium's quota override did not refuse writes
     // this small here, so the refusal is put in IndexedDB's way by hand).
-    await game.page.evaluate(() => {
+    await game.evaluate(() => {
       const put = IDBObjectStore.prototype.put;
       window.undertowTestFull = true;
       IDBObjectStore.prototype.put = function(...args) {
@@ -247,14 +245,15 @@ describe('bad store files in the browser', () => {
       };
     });
     await grant(game, 2000);
-    await game.page.waitForFunction(() => /storage for this site is full|could not be saved/.test(document.getElementById('note').textContent),
-      {timeout: 10000}).catch((error) => assert.fail(error.message + '; the page said: ' + game.infos.join(' | ')));
-    assert.equal((await storedSettings(game.page)).CoinsTotal, 1000, 'the old store is whole');
-    await game.page.evaluate(() => {
+    await game.until(() => /storage for this site is full|could not be saved/.test(document.getElementById('note').textContent),
+      {what: 'the page saying the store could not be saved'}).catch((error) =>
+      assert.fail(error.message + '; the page said: ' + game.infos.join(' | ')));
+    assert.equal((await storedSettings(game)).CoinsTotal, 1000, 'the old store is whole');
+    await game.evaluate(() => {
       window.undertowTestFull = false;
     });
     await grant(game, 3000);
-    await settingsWhen(game.page, (s) => s?.CoinsTotal === 3000, '3000 coins once there is room');
+    await settingsWhen(game, (s) => s?.CoinsTotal === 3000, '3000 coins once there is room');
     assert.equal(await note(game), '', 'the note goes once saving works again');
     await game.assertNoErrors();
   });
@@ -264,20 +263,26 @@ describe('the offline copy heals', () => {
   let server;
   let browser;
   serveAndLaunch((up) => ({server, browser} = up));
+  afterEach(closeOpened);
+
+  // The worker's copy is whole: one cache, every file of the build in it, and the page controlled.
+  // Run in the page; `name`, a file the copy must hold.
+  async function copyWhole(name) {
+    const keys = await caches.keys();
+    if (keys.length !== 1) return false;
+    const cache = await caches.open(keys[0]);
+    if (name && !(await cache.match(name))) return false;
+    return (await cache.keys()).length >= 6 && Boolean(navigator.serviceWorker.controller || (await navigator.serviceWorker.ready));
+  }
 
   // A page controlled by the worker, its build's cache whole.
   async function controlled() {
-    const game = await Game.open(browser, server.url + URL_ARGS);
+    const game = await open(browser, server.url + URL_ARGS);
     await game.ready();
-    await game.page.waitForFunction(async () => {
-      const keys = await caches.keys();
-      if (keys.length !== 1) return false;
-      const cache = await caches.open(keys[0]);
-      return (await cache.keys()).length >= 6 && Boolean(navigator.serviceWorker.controller || (await navigator.serviceWorker.ready));
-    }, {timeout: 30000, polling: 250});
-    await game.page.reload({waitUntil: 'load'});
+    await game.until(copyWhole, {timeout: 30000, what: 'the worker\'s copy whole'});
+    await game.reload();
     await game.ready();
-    assert.ok(await game.page.evaluate(() => Boolean(navigator.serviceWorker.controller)), 'controlled by the worker');
+    assert.ok(await game.evaluate(() => Boolean(navigator.serviceWorker.controller)), 'controlled by the worker');
     return game;
   }
 
@@ -285,7 +290,7 @@ describe('the offline copy heals', () => {
     ['undertow.js', 'bytes flipped, same size'], ['index.html', 'cut to half']]) {
     it(`starts the game when the cache's ${file} is damaged (${how}) and makes the copy whole again`, async () => {
       const game = await controlled();
-      await game.page.evaluate(async (file, cut) => {
+      await game.evaluate(async (file, cut) => {
         const [key] = await caches.keys();
         const cache = await caches.open(key);
         const response = await cache.match(file);
@@ -294,45 +299,36 @@ describe('the offline copy heals', () => {
         else for (let i = 100; i < bytes.length; i += 997) bytes[i] ^= 0x5a;
         await cache.put(file, new Response(bytes, {headers: response.headers}));
       }, file, how.startsWith('cut'));
-      game.records.length = 0;
-      await game.page.reload({waitUntil: 'load'});
+      await game.reload();
       await game.ready({timeout: 30000});
       await game.assertNoErrors();
       // The worker made its copy again, every file the build's.
-      await game.page.waitForFunction(async (file) => {
-        const keys = await caches.keys();
-        if (keys.length !== 1) return false;
-        const cache = await caches.open(keys[0]);
-        const hit = await cache.match(file);
-        return Boolean(hit) && (await cache.keys()).length >= 6;
-      }, {timeout: 30000, polling: 250}, file);
-      await game.close();
+      await game.until(copyWhole, {timeout: 30000, args: [file], what: `the worker's copy whole again, ${file} in it`});
     });
   }
 
   it('catches a file damaged on the host before the game starts, in one line, and "Try again" recovers once it is whole', async () => {
-    const context = await browser.createBrowserContext();
-    const page = await context.newPage();
-    const game = new Game(page);
-    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-    await page.setRequestInterception(true);
+    // A host of its own (another origin: no worker, no store of the suite's) that damages the data file
+    // until the fault is on the page, then serves it whole.
+    const whole = readFileSync(path.join(SITE, 'undertow.data'));
+    const damaged = Buffer.from(whole);
+    for (let i = 50; i < damaged.length; i += 4093) damaged[i] ^= 0xff;
     let damage = true;
-    page.on('request', async (request) => {
-      if (!damage || !request.url().endsWith('/undertow.data')) return request.continue();
-      const response = await fetch(request.url());
-      const bytes = Buffer.from(await response.arrayBuffer());
-      for (let i = 50; i < bytes.length; i += 4093) bytes[i] ^= 0xff;
+    const host = await serveSite(undefined, {answer: (pathname) => (damage && pathname === '/undertow.data'
+      ? {status: 200, type: 'application/octet-stream', body: damaged} : null)});
+    try {
+      const game = await open(browser, host.url + URL_ARGS);
+      const message = await game.until(() => document.getElementById('fault')?.hidden === false &&
+        document.getElementById('fault-text').textContent, {timeout: 30000, what: 'the fault on the page'});
+      assert.match(message, /undertow\.data is damaged/);
+      assert.doesNotMatch(message, /exit status/);
       damage = false; // the host is mended: the retry gets the build's file
-      return request.respond({status: 200, contentType: 'application/octet-stream', body: bytes});
-    });
-    await page.goto(server.url + URL_ARGS, {waitUntil: 'load'});
-    await page.waitForSelector('#fault:not([hidden])', {timeout: 30000});
-    const message = await page.$eval('#fault-text', (e) => e.textContent);
-    assert.match(message, /undertow\.data is damaged/);
-    assert.doesNotMatch(message, /exit status/);
-    await page.click('#fault-retry');
-    await game.ready({timeout: 60000});
-    await game.assertNoErrors();
-    await context.close();
+      await game.clickElement('#fault-retry');
+      await game.ready({timeout: 60000});
+      await game.assertNoErrors();
+    } finally {
+      await closeOpened();
+      await host.stop();
+    }
   });
 });

@@ -393,10 +393,18 @@ export class Game {
     }, selector);
   }
 
-  // The page anew; the records start again with the new document.
+  // The page anew, or another page in this tab; the records start again with the new document.
   async reload() {
+    await this.leaveFor(() => this.tab.reload());
+  }
+
+  async goto(url) {
+    await this.leaveFor(() => this.tab.goto(url));
+  }
+
+  async leaveFor(load) {
     this.gone.add(this.document);
-    await this.tab.reload();
+    await load();
     this.records = [];
     this.document = null;
   }
@@ -451,7 +459,9 @@ export class Game {
     assert.deepEqual(this.errors.filter((e) => !expected || !expected.test(e)), [], 'the page logged errors');
   }
 
+  // Once: a tab closed twice would close whatever the engine reuses its window for.
   async close() {
+    if (this.stopped) return;
     this.stopped = true;
     await this.reading;
     await this.tab.close();
