@@ -22,6 +22,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {gzipSync} from 'node:zlib';
 import puppeteer from 'puppeteer-core';
+import {chromiumArgs, chromiumPath} from '../../tools/web/chromium.mjs';
 import {serveChild} from '../../tools/web/serve_child.mjs';
 import lighthouse from 'lighthouse';
 
@@ -111,30 +112,10 @@ function serve(site) {
   return serveChild(site);
 }
 
-function chromiumPath() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      if (dir && existsSync(path.join(dir, name))) return path.join(dir, name);
-    }
-  }
-  return '/usr/bin/chromium';
-}
-
 // As tests/web launches it: headless (new), WebGL on SwiftShader, nothing in the background. Each
 // launch has a fresh profile of its own, so every visit starts with an empty cache and no worker.
 function launch() {
-  const args = [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--disable-quic',
-    '--autoplay-policy=user-gesture-required',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const args = chromiumArgs(['--autoplay-policy=user-gesture-required']);
   return puppeteer.launch({executablePath: chromiumPath(), headless: true, args, protocolTimeout: 180000});
 }
 

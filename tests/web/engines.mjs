@@ -14,19 +14,10 @@
 import {existsSync, mkdirSync, readdirSync, writeFileSync} from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import {chromiumArgs, chromiumPath, onPath} from '../../tools/web/chromium.mjs';
 import {Session, startDriver} from './webdriver.mjs';
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-function onPath(names, fallback) {
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    for (const name of names) {
-      const candidate = path.join(dir, name);
-      if (dir && existsSync(candidate)) return candidate;
-    }
-  }
-  return fallback;
-}
 
 function miniBrowserPath() {
   if (process.env.WEBKIT_MINIBROWSER) return process.env.WEBKIT_MINIBROWSER;
@@ -183,25 +174,17 @@ class PuppeteerContext {
 }
 
 async function launchChromium(profile) {
-  const args = [
-    '--use-angle=swiftshader',
-    '--enable-unsafe-swiftshader',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--no-first-run',
-    '--disable-quic',
+  const args = chromiumArgs([
     // Headless chromium's screen is 800x600: in fullscreen (the page asks on the first tap) its window
     // shrinks to that while the phone's emulated viewport stays 844 wide, and touches right of x=800
     // fall outside the compositor's layer, arrive uncancelable and make SDL's preventDefault log a
     // console error. A screen that holds the phone both ways round is what a phone has.
     '--screen-info={1920x1920}',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  ]);
   // More flags for an experiment, split at spaces, e.g. UNDERTOW_CHROMIUM_FLAGS='--enable-logging=stderr'.
   args.push(...(process.env.UNDERTOW_CHROMIUM_FLAGS || '').split(' ').filter(Boolean));
   const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || onPath(['chromium', 'chromium-browser'], '/usr/bin/chromium'),
+    executablePath: chromiumPath(),
     headless: true, // puppeteer 24: --headless=new
     userDataDir: profile,
     args,
