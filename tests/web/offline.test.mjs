@@ -89,6 +89,9 @@ describe('updates', () => {
     const old = await Game.open(browser, url);
     await old.ready();
     await offlineCopyReady(old);
+    // The page fetches the sounds after its start screen: in once the host goes, or that fetch is refused.
+    await old.until(() => performance.getEntriesByType('resource').some((e) => e.name.includes('undertow-sounds.pack') && e.responseEnd > 0),
+      {timeout: 30000, what: 'the old page\'s sounds downloaded'});
     await serverA.stop();
 
     // The host now has build B, on the same address.

@@ -455,7 +455,7 @@ export class Game {
   // No console error or page error so far, but those `expected` matches (in an engine without a
   // readable console: none since the driver's first script after each load).
   async assertNoErrors(expected = null) {
-    await this.read().catch(() => {});
+    if (!this.stopped) await this.read().catch(() => {}); // a closed tab's errors are in already
     assert.deepEqual(this.errors.filter((e) => !expected || !expected.test(e)), [], 'the page logged errors');
   }
 
