@@ -109,26 +109,29 @@ async function closeOpened() {
   for (const game of opened.splice(0)) await game.close().catch(() => {});
 }
 
-describe('two tabs on one store', () => {
+// A tab that owns the store with 1000 coins saved, and a second tab that only reads it.
+async function twoTabs(server, browser) {
+  const first = await open(browser, server.url + URL_ARGS);
+  await restartWith(browser, first, server.url + URL_ARGS, (page) => page.evaluate(clearStore));
+  await first.ready();
+  await grant(first, 1000);
+  await settingsWhen(first, (s) => s?.CoinsTotal === 1000, 'the first tab\'s 1000 coins');
+  const second = await open(browser, server.url + URL_ARGS);
+  await second.ready();
+  assert.match(await note(second), /open in another tab/);
+  return {first, second};
+}
+
+// Each order in a browser of its own: in WebKit, after a test that closed a hidden window, the next test's
+// tabs now and then lost the driver's session or hung in their first script.
+describe('two tabs on one store: the reading tab goes first', () => {
   let server;
   let browser;
   serveAndLaunch((up) => ({server, browser} = up));
   afterEach(closeOpened);
 
-  async function twoTabs() {
-    const first = await open(browser, server.url + URL_ARGS);
-    await restartWith(browser, first, server.url + URL_ARGS, (page) => page.evaluate(clearStore));
-    await first.ready();
-    await grant(first, 1000);
-    await settingsWhen(first, (s) => s?.CoinsTotal === 1000, 'the first tab\'s 1000 coins');
-    const second = await open(browser, server.url + URL_ARGS);
-    await second.ready();
-    assert.match(await note(second), /open in another tab/);
-    return {first, second};
-  }
-
   it('loses nothing when the reading tab is hidden, then closed, while the owner plays on', async () => {
-    const {first, second} = await twoTabs();
+    const {first, second} = await twoTabs(server, browser);
     await grant(second, 2000); // in the second tab's memory only
     await second.hide();
     await second.until(() => document.visibilityState === 'hidden', {what: 'the second tab hidden'});
@@ -143,9 +146,16 @@ describe('two tabs on one store', () => {
     await first.assertNoErrors();
     await second.assertNoErrors();
   });
+});
+
+describe('two tabs on one store: the owner goes first', () => {
+  let server;
+  let browser;
+  serveAndLaunch((up) => ({server, browser} = up));
+  afterEach(closeOpened);
 
   it('loses nothing when the owner closes first: the waiting tab takes over, reads afresh, then keeps its progress', async () => {
-    const {first, second} = await twoTabs();
+    const {first, second} = await twoTabs(server, browser);
     await first.show();
     await grant(first, 2000);
     await settingsWhen(first, (s) => s?.CoinsTotal === 2000, 'the owner\'s 2000 coins');
