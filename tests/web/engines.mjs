@@ -96,6 +96,27 @@ class PuppeteerTab {
     await this.page.touchscreen.touchEnd();
   }
 
+  // One more finger down at (x, y), the others staying where they are; resolves with {lift()}. Over CDP each
+  // touch event lists the points it is about (a touchStart every point down after it), each with an id of
+  // its own; over BiDi each finger is a pointer source of its own.
+  async fingerDown(x, y) {
+    if (this.page.browser().protocol !== 'cdp') {
+      const handle = await this.page.touchscreen.touchStart(x, y);
+      return {lift: () => handle.end()};
+    }
+    this.cdp ??= await this.page.createCDPSession();
+    this.down ??= [];
+    const point = {x, y, id: (this.lastFinger = (this.lastFinger || 0) + 1)};
+    this.down.push(point);
+    await this.cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [...this.down]});
+    return {
+      lift: async () => {
+        this.down = this.down.filter((p) => p !== point);
+        await this.cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: [point]});
+      },
+    };
+  }
+
   async clickAt(x, y) {
     await this.page.mouse.click(x, y);
   }

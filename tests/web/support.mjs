@@ -371,6 +371,11 @@ export class Game {
     return this.tab.touchUp();
   }
 
+  // One finger more on the screen at `spot` (needs 'touch'), the others held; resolves with {lift()}.
+  async finger(spot) {
+    return this.tab.fingerDown(...(await this.at(spot)));
+  }
+
   async hold(spot, ms) {
     await this.press(spot);
     await sleep(ms);
