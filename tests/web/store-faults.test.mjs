@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
 import path from 'node:path';
 import {adopt} from './engines.mjs';
-import {Game, ROOT, SITE, SPOT, readStoreInPage, serveAndLaunch, serveSite, sleep} from './support.mjs';
+import {Game, ROOT, SETTINGS_FILE as SETTINGS, SITE, SPOT, readStoreInPage, serveAndLaunch, serveSite, settingsWhen, sleep,
+  storedSettings} from './support.mjs';
 
-const SETTINGS = '/undertow/settings.json';
 const URL_ARGS = '?trace=1&seed=1&dev=1';
 const BAD_STORES = JSON.parse(readFileSync(path.join(ROOT, 'tests/fixtures/store/bad-stores.json'), 'utf8')).cases;
 
@@ -21,27 +21,6 @@ function caseBytes(c) {
 const storeBytes = (game) => game.evaluate(readStoreInPage, true);
 
 const text = (hex) => Buffer.from(hex, 'hex').toString('utf8');
-
-async function storedSettings(game) {
-  const files = await storeBytes(game);
-  return files[SETTINGS] === undefined ? undefined : JSON.parse(text(files[SETTINGS]));
-}
-
-// Until IndexedDB's settings satisfy `wanted`.
-async function settingsWhen(game, wanted, what, timeout = 15000) {
-  const end = Date.now() + timeout;
-  let last;
-  for (;;) {
-    try {
-      last = await storedSettings(game);
-      if (wanted(last)) return last;
-    } catch {
-      // a page going away
-    }
-    if (Date.now() > end) assert.fail(`IndexedDB never held ${what}; last: ${JSON.stringify(last)}`);
-    await sleep(200);
-  }
-}
 
 // Puts a file into the store's IndexedDB as IDBFS keeps one (run in a page of the site).
 function putStoreFile(file, hex) {

@@ -2,29 +2,9 @@
 // reload and after the browser is closed and started again on the same profile.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, SPOT, artifactDir, dropProfile, launch, needs, newProfile, serveSite, sleep} from './support.mjs';
+import {Game, SPOT, artifactDir, dropProfile, launch, needs, newProfile, serveSite, settingsWhen, sleep} from './support.mjs';
 
 const OUT = artifactDir('store');
-const SETTINGS = '/undertow/settings.json';
-
-// The store file as IndexedDB holds it, once it satisfies `wanted` (the game pushes it after each write).
-async function storedSettings(game, wanted, timeout = 15000) {
-  const end = Date.now() + timeout;
-  let last = null;
-  for (;;) {
-    const files = await game.storeFiles();
-    if (files[SETTINGS]) {
-      try {
-        last = JSON.parse(files[SETTINGS]);
-        if (wanted(last)) return last;
-      } catch {
-        // a file being replaced
-      }
-    }
-    if (Date.now() > end) assert.fail('IndexedDB never held the wanted settings; last: ' + JSON.stringify(last));
-    await sleep(250);
-  }
-}
 
 // Opens the leaf shop and taps the first item's price; resolves with the buy event or null.
 async function tryToBuyFirstLeaf(game) {
@@ -64,7 +44,7 @@ describe('progress in the browser', () => {
     assert.ok(bought, 'the first leaf item was bought');
     assert.deepEqual(bought.args, [0]);
     await game.waitFor((r) => r.t === 'store' && r.key === 'o0' && r.value === 1, {timeout: 5000, what: 'store o0 = 1'});
-    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    const settings = await settingsWhen(game, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500, 'the grant less the price');
     await sleep(500);
     await game.screenshot(OUT, 'web-shop');
@@ -74,7 +54,7 @@ describe('progress in the browser', () => {
   it('has the purchase after a reload', async () => {
     await game.reload();
     await game.ready();
-    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    const settings = await settingsWhen(game, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500);
     assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
     await game.screenshot(OUT, 'shop-after-reload');
@@ -86,7 +66,7 @@ describe('progress in the browser', () => {
     browser = await launch(profile);
     game = await Game.open(browser, server.url + '?trace=1&seed=1&dev=1');
     await game.ready();
-    const settings = await storedSettings(game, (s) => s.o0 === 1);
+    const settings = await settingsWhen(game, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500);
     assert.equal(await tryToBuyFirstLeaf(game), null, 'an item already bought cannot be bought again');
     await game.screenshot(OUT, 'shop-after-restart');
@@ -102,7 +82,7 @@ describe('progress in the browser', () => {
     await second.waitFor((r) => r.t === 'store' && r.key === 'CoinsTotal' && r.value >= 1500,
       {from, timeout: 5000, what: 'the grant in the second tab (in memory)'});
     await sleep(2000);
-    const settings = await storedSettings(second, (s) => s.o0 === 1);
+    const settings = await settingsWhen(second, (s) => s.o0 === 1);
     assert.equal(settings.CoinsTotal, 500, 'the second tab wrote nothing to IndexedDB');
     await second.assertNoErrors();
     await second.close();

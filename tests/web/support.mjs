@@ -171,6 +171,29 @@ export async function readStoreInPage(asHex) {
   });
 }
 
+// The game's settings file as IndexedDB holds it, parsed; undefined while there is none.
+export const SETTINGS_FILE = '/undertow/settings.json';
+export async function storedSettings(game) {
+  const files = await game.storeFiles();
+  return files[SETTINGS_FILE] === undefined ? undefined : JSON.parse(files[SETTINGS_FILE]);
+}
+
+// Until IndexedDB's settings satisfy `wanted` (the game pushes them after each write); resolves with them.
+export async function settingsWhen(game, wanted, what = 'the wanted settings', timeout = 15000) {
+  const end = Date.now() + timeout;
+  let last;
+  for (;;) {
+    try {
+      last = await storedSettings(game);
+      if (wanted(last)) return last;
+    } catch {
+      // a page going away, a file being replaced
+    }
+    if (Date.now() > end) assert.fail(`IndexedDB never held ${what}; last: ${JSON.stringify(last)}`);
+    await sleep(200);
+  }
+}
+
 // ---- the game in a page ----------------------------------------------------------------------------
 // The names of the game's functions in an error's WebAssembly frames ("wasm-function[1234]"), from the
 // symbol map of the build whose undertow.wasm the site serves (the build folders of scripts/web).
