@@ -142,6 +142,7 @@ function runFile(file, engine, env) {
 function tally(run) {
   const counts = {pass: 0, fail: 0, skip: 0, todo: 0};
   const skipped = [];
+  const failures = [];
   const suites = [];
   let leaves = [];
   let previous = null;
@@ -150,9 +151,11 @@ function tally(run) {
     if (!parent) {
       counts[event.outcome] += 1;
       if (event.outcome === 'skip') skipped.push(`${event.name}: ${event.skip || 'skipped'}`);
+      if (event.outcome === 'fail') failures.push(`${event.name}: ${event.why ?? 'failed'}`);
       leaves.push(event);
     } else if (event.outcome === 'fail' && !leaves.some((l) => l.outcome === 'fail')) {
       counts.fail += 1;
+      failures.push(`${event.name}: ${event.why ?? 'failed'}`);
       leaves.push(event);
     }
     if (event.nesting === 0) {
@@ -166,7 +169,7 @@ function tally(run) {
     counts.fail += 1; // the file itself failed (it did not load, or was stopped)
     suites.push({name: `(${run.file} as a whole)`, outcome: 'fail'});
   }
-  return {counts, skipped, suites};
+  return {counts, skipped, failures, suites};
 }
 
 function version(engine) {
@@ -211,6 +214,8 @@ for (const engine of [...(onceFiles.length ? ['none'] : []), ...engines]) {
   lines.push(`browser tests ${label}: ${total.pass} passed, ${total.fail} failed, ${total.skip} skipped` +
     (total.todo ? `, ${total.todo} todo` : '') + ` (${seconds} s)`);
   for (const r of mine) for (const s of r.skipped) lines.push(`    skipped in ${engine}: ${r.file}: ${s}`);
+  // Why each test failed, here at the end where a log's tail is read, not only in the file's block.
+  for (const r of mine) for (const f of r.failures) lines.push(`    FAILED in ${engine}: ${r.file}: ${f}`);
 }
 // Suites whose outcome differs between engines, and suites that failed in every engine they ran in.
 const suiteNames = new Map();

@@ -243,7 +243,11 @@ describe('bad store files in the browser', () => {
     });
     await grant(game, 3000);
     await settingsWhen(game, (s) => s?.CoinsTotal === 3000, '3000 coins once there is room');
-    assert.equal(await note(game), '', 'the note goes once saving works again');
+    // The page hears of the write when its transaction completes, which can come after another
+    // transaction already reads what it wrote.
+    await game.until(() => document.getElementById('note').textContent === '',
+      {what: 'the note gone once saving works again'}).catch(async (error) =>
+      assert.fail(`${error.message}; the note: "${await note(game)}"`));
     await game.assertNoErrors();
   });
 });
