@@ -56,8 +56,10 @@ function clearStore() {
 
 // The game's page keeps IndexedDB open: its tab leaves it for a blank page, the store is changed from a
 // tab of its own on a picture of the site (a page that runs nothing; what that page logs is not the game's),
-// then the game is opened again.
+// then the game is opened again. The game is left once it has started: a page left while it loads has its
+// worker's fetches cut off, which Gecko logs on the page as errors of its own.
 async function restartWith(browser, game, url, change) {
+  await game.ready();
   await game.goto('about:blank');
   const helper = await adopt(browser).open(new URL('icons/icon-192.png', url).href);
   try {
