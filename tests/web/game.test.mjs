@@ -5,20 +5,12 @@
 import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {Game, PHONE, SPOT, artifactDir, boundingBox, colourSpread, dropProfile, inContext, launch, needs, newProfile,
-  pixel, serveAndLaunch, sleep, step} from './support.mjs';
+  pixel, refuseWebGL, serveAndLaunch, sleep, step} from './support.mjs';
 
 const OUT = artifactDir('game');
 
 const isOrange = ([r, g, b]) => r > 200 && g > 110 && g < 215 && b < 120; // the play button's #ffb347 family
 const isDeepSea = ([r, g, b]) => r === 20 && g === 80 && b === 143; // the page's colour behind the canvas
-
-// Before the page's scripts: the browser offers no WebGL, so SDL draws with its software renderer.
-function refuseWebGL() {
-  const get = HTMLCanvasElement.prototype.getContext;
-  HTMLCanvasElement.prototype.getContext = function (type, ...options) {
-    return /webgl/i.test(type) ? null : get.call(this, type, ...options);
-  };
-}
 
 // What the canvas is and what it should be: the software renderer draws the box's size in CSS pixels,
 // WebGL the box times the pixel ratio, at most 2 (a phone's 3 looks the same at arm's length).

@@ -6,7 +6,7 @@
 // the page for long.
 import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
-import {Game, PHONE, SPOT, artifactDir, serveAndLaunch, sleep} from './support.mjs';
+import {Game, PHONE, SPOT, artifactDir, refuseWebGL, serveAndLaunch, sleep} from './support.mjs';
 
 const OUT = artifactDir('start');
 
@@ -143,18 +143,19 @@ describe('the first start', () => {
     }
   });
 
-  it('drops the ratio to 1.5, then 1, when frames keep missing their budget, and says so in the trace', async () => {
-    // The test's hook: every animation frame made slow by a busy wait beside the game's.
-    const slowFrames = () => {
-      const spin = () => {
-        const until = performance.now() + 40;
-        while (performance.now() < until) {
-          // a frame of 40 ms or more
-        }
-        requestAnimationFrame(spin);
-      };
+  // The test's hook: every animation frame made slow by a busy wait beside the game's.
+  const slowFrames = () => {
+    const spin = () => {
+      const until = performance.now() + 40;
+      while (performance.now() < until) {
+        // a frame of 40 ms or more
+      }
       requestAnimationFrame(spin);
     };
+    requestAnimationFrame(spin);
+  };
+
+  it('drops the ratio to 1.5, then 1, when frames keep missing their budget, and says so in the trace', async () => {
     const game = await Game.open(browser, server.url + '?trace=1&seed=1', {init: slowFrames});
     await game.ready();
     const dropped = (ratio) => game.waitFor((r) => r.t === 'pixels' && r.ratio === ratio, {timeout: 20000, what: 'ratio ' + ratio});
@@ -168,6 +169,20 @@ describe('the first start', () => {
     const from = game.records.length;
     await game.tap(SPOT.play);
     await game.event('GameManager.OnGameStart', {from, timeout: 10000});
+    await game.assertNoErrors();
+    await game.close();
+  });
+
+  it('keeps the software renderer\'s buffer at the box\'s size when frames keep missing their budget', async () => {
+    // It draws a CSS pixel a pixel whatever the ratio: a lower ratio saves it nothing, and a buffer
+    // sized by one would be drawn only in its top left.
+    const game = await Game.open(browser, server.url + '?trace=1&seed=1', {init: `(${refuseWebGL})(); (${slowFrames})();`});
+    await game.ready();
+    // The canvas looked at through three of the rule's two-second windows.
+    const ratios = new Set();
+    for (const end = Date.now() + 7000; Date.now() < end; await sleep(250)) ratios.add(Math.round(await canvasRatio(game) * 100) / 100);
+    assert.deepEqual([...ratios], [1], 'the canvas\'s ratios');
+    assert.deepEqual(pixelsRecords(game).filter((r) => r.why === 'slow frames'), [], 'no drop');
     await game.assertNoErrors();
     await game.close();
   });

@@ -172,6 +172,15 @@ export async function readStoreInPage(asHex) {
 }
 
 // The game's settings file as IndexedDB holds it, parsed; undefined while there is none.
+// An init for Game.open (before the page's scripts): the browser offers no WebGL, so SDL draws with its
+// software renderer.
+export function refuseWebGL() {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...options) {
+    return /webgl/i.test(type) ? null : get.call(this, type, ...options);
+  };
+}
+
 export const SETTINGS_FILE = '/undertow/settings.json';
 export async function storedSettings(game) {
   const files = await game.storeFiles();

@@ -69,6 +69,9 @@ void pixelRatioFrame(HostWindow* window, bool paused) {
         firstScene = window->sceneShown();
         say(gRule->ratio());
     }
+    // SDL's software renderer draws a CSS pixel a pixel whatever the ratio: a lower one saves it
+    // nothing, and would leave it a buffer larger than what it fills.
+    if (!window->accelerated()) return;
     const double now = emscripten_get_now();
     const bool wasShown = window->framesShown() != shown;
     shown = window->framesShown();
