@@ -26,7 +26,7 @@ const CDP = 'written on puppeteer and Chromium\'s DevTools protocol';
 const ONLY_IN = {
   'store-kill.test.mjs': {engines: ['chromium'], why: CDP + ' (Page.crash kills the renderer)'},
   'server.test.mjs': {engines: ['chromium'], why: 'the server\'s headers are the same for every engine; its page check is written on puppeteer'},
-  'start.test.mjs': {engines: ['chromium'], why: CDP + ' (network emulation, long-task and trace timing)'},
+  'start.test.mjs': {engines: ['chromium'], why: CDP + ' (network emulation, a trace of the main thread, timing)'},
   // Known faults, open: named at every run until they are mended.
   'story.test.mjs': {engines: ['chromium', 'gecko'], why: 'WebKit under Xvfb misses frames when the engines share two cores, and the conveyor recycles a segment in a frame, so a contact lands a step off (seen since the pixel-ratio drop came)'},
 };

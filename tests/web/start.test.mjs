@@ -10,11 +10,12 @@ import {Game, PHONE, SPOT, artifactDir, refuseWebGL, serveAndLaunch, sleep} from
 
 const OUT = artifactDir('start');
 
-// Every long task (50 ms or more) the page has, from its start.
-function watchLongTasks() {
-  window.undertowTestTasks = [];
-  new PerformanceObserver((list) => list.getEntries().forEach((e) => window.undertowTestTasks.push([e.startTime, e.duration])))
-    .observe({type: 'longtask', buffered: true});
+// The tasks of the page's main thread, from Chromium's trace: when each began (µs) and the time the
+// thread spent on it (ms). The thread's own time, not the wall's: on a loaded machine a task's wall time
+// is mostly the time it waited for a core.
+function mainThreadTasks(trace, page) {
+  return trace.filter((e) => e.pid === page.pid && e.tid === page.tid && e.name === 'RunTask' && e.ph === 'X')
+    .map((e) => ({ts: e.ts, ms: (e.tdur ?? e.dur) / 1000}));
 }
 
 // When the page's loader heard that a scene's first frame was on the screen.
@@ -43,9 +44,15 @@ describe('the first start', () => {
   serveAndLaunch((up) => ({server, browser} = up));
 
   it('brings the files in the order they are needed, with no task before the start screen holding the page', async () => {
-    const game = await Game.open(browser, server.url + '?trace=1&seed=1', {init: watchLongTasks});
+    const game = await Game.open(browser, null);
+    await game.page.tracing.start({categories: ['toplevel', 'disabled-by-default-devtools.timeline', 'blink.user_timing']});
+    await game.goto(server.url + '?trace=1&seed=1');
     await game.ready();
     const startScreen = await shown(game, 'MainScene');
+    const trace = JSON.parse(Buffer.from(await game.page.tracing.stop()).toString()).traceEvents;
+    // The page's mark of the start screen, in the trace's clock, on the page's main thread.
+    const shownMark = trace.find((e) => e.name === 'undertow-shown:MainScene');
+    assert.ok(shownMark, 'the start screen\'s mark in the trace');
     await game.page.waitForFunction(() => performance.getEntriesByType('resource').some((r) => r.name.endsWith('undertow-sounds.pack')),
       {timeout: 30000});
     const timing = await game.page.evaluate(() => {
@@ -60,10 +67,11 @@ describe('the first start', () => {
       `no sound before the start screen is up (asked at ${timing['undertow-sounds.pack'].start} ms, the start screen at ${startScreen} ms)`);
     assert.ok(loading < startScreen);
     // A fault detector with room to spare, not a benchmark (bench/web measures them): before the start
-    // was cut into pieces its tasks took 120 to 280 ms here.
-    const tasks = (await game.page.evaluate(() => window.undertowTestTasks)).filter(([start]) => start < startScreen);
-    const longest = Math.max(0, ...tasks.map(([, ms]) => ms));
-    assert.ok(longest < 150, 'tasks before the start screen: ' + tasks.map(([s, ms]) => `${Math.round(s)}: ${Math.round(ms)} ms`).join(', '));
+    // was cut into pieces its longest tasks took 120 to 280 ms here, since then about 50.
+    const tasks = mainThreadTasks(trace, shownMark).filter((t) => t.ts < shownMark.ts);
+    assert.ok(tasks.length > 0, 'the main thread\'s tasks in the trace');
+    const long = tasks.filter((t) => t.ms >= 50).map((t) => `${Math.round((t.ts - tasks[0].ts) / 1000)}: ${Math.round(t.ms)} ms`);
+    assert.ok(Math.max(...tasks.map((t) => t.ms)) < 150, 'tasks before the start screen (thread time): ' + long.join(', '));
     await game.assertNoErrors();
     await game.close();
   });
