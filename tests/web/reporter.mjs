@@ -1,5 +1,6 @@
 // A node:test reporter for tests/web/run: one JSON line per finished test or suite (its name, depth,
-// outcome, skip reason and, for a failure, its first lines), which run.mjs adds up per engine. Node's own readable reporter prints beside it.
+// outcome, skip reason and, for a failure, its error's first lines), which run.mjs adds up per engine.
+// Node's own readable reporter prints beside it.
 export default async function* results(source) {
   for await (const event of source) {
     if (event.type !== 'test:pass' && event.type !== 'test:fail') continue;
